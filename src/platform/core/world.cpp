@@ -1,0 +1,270 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/core/log.h"
+#include "platform/core/routine_runner.h"
+#include "platform/core/scheduler.h"
+#include "platform/device/device.h"
+#include "platform/physics/physics.h"
+#include "platform/storage/memory_settings_store.h"
+#include "platform/storage/settings_store.h"
+#include "platform/tween/tween_runner.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+}
+
+World* World::current() { return g_current; }
+
+World::World()
+    : clock_(std::make_unique<SystemClock>()),
+      settings_(std::make_unique<MemorySettingsStore>()),
+      device_(std::make_unique<HeadlessDevice>()),
+      scheduler_(std::make_unique<Scheduler>()),
+      routines_(std::make_unique<RoutineRunner>()),
+      tweens_(std::make_unique<TweenRunner>()) {
+  g_current = this;
+  physics_ = std::make_unique<Physics>(*this);
+}
+
+World::~World() {
+  tearing_down_ = true;
+  while (!roots_.empty()) destroy_now(*roots_.back());
+  objects_.clear();
+  if (g_current == this) g_current = nullptr;
+}
+
+SettingsStore& World::settings() { return *settings_; }
+void World::set_settings(std::unique_ptr<SettingsStore> store) { settings_ = std::move(store); }
+
+// --- Objects ---
+
+GameObject& World::create_object(std::string name, Transform* parent) {
+  objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
+  GameObject& object = *objects_.back();
+  add_root(object);
+  if (parent) object.transform().set_parent(parent, false);
+  return object;
+}
+
+GameObject& World::instantiate(const ObjectTemplate& object_template, Transform* parent) {
+  GameObject& object = object_template(*this);
+  if (parent) object.transform().set_parent(parent, false);
+  return object;
+}
+
+GameObject& World::instantiate(const ObjectTemplate& object_template, const Vec3& position,
+                               const Quat& rotation, Transform* parent) {
+  GameObject& object = object_template(*this);
+  if (parent) object.transform().set_parent(parent, false);
+  object.transform().set_position(position);
+  object.transform().set_rotation(rotation);
+  return object;
+}
+
+void World::register_component(Component& component) { components_.push_back(&component); }
+
+void World::remove(GameObject& object) {
+  if (object.removal_pending_) return;
+  object.removal_pending_ = true;
+  pending_removal_.push_back(Ref<Object>(&object));
+  if (!in_frame_) process_removals();
+}
+
+void World::remove(Component& component) {
+  if (component.removed_) return;
+  pending_removal_.push_back(Ref<Object>(&component));
+  if (!in_frame_) process_removals();
+}
+
+void World::keep_across_loads(GameObject& object) {
+  if (object.transform().parent()) {
+    Log::error("only top-level objects can be kept across scene loads: " + object.name());
+    return;
+  }
+  object.persistent_ = true;
+}
+
+GameObject* World::find_with_tag(std::string_view tag) const {
+  for (const auto& o : objects_)
+    if (o->tag_ == tag && o->active_in_hierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
+  std::vector<GameObject*> found;
+  for (const auto& o : objects_)
+    if (o->tag_ == tag && o->active_in_hierarchy()) found.push_back(o.get());
+  return found;
+}
+
+GameObject* World::find(std::string_view name) const {
+  for (const auto& o : objects_)
+    if (o->name_ == name && o->active_in_hierarchy()) return o.get();
+  return nullptr;
+}
+
+std::vector<GameObject*> World::root_objects() const {
+  std::vector<GameObject*> roots;
+  for (GameObject* r : roots_)
+    if (!r->persistent_) roots.push_back(r);
+  return roots;
+}
+
+void World::add_root(GameObject& object) { roots_.push_back(&object); }
+void World::remove_root(GameObject& object) { std::erase(roots_, &object); }
+
+void World::destroy_now(GameObject& object) {
+  // Every object of the subtree says goodbye first, then they all go together.
+  std::vector<GameObject*> subtree{&object};
+  for (size_t i = 0; i < subtree.size(); ++i)
+    for (Transform* child : subtree[i]->transform().children())
+      subtree.push_back(&child->game_object());
+  for (GameObject* o : subtree) {
+    o->removal_pending_ = true;
+    for (size_t i = 0; i < o->components_.size(); ++i) {
+      Component& c = *o->components_[i];
+      if (c.removed_) continue;
+      if (c.live_) {
+        c.live_ = false;
+        c.on_disable();
+      }
+      c.removed_ = true;
+      if (c.created_) c.on_destroy();
+      scheduler_->cancel(c, {});
+      routines_->stop_all(c);
+    }
+  }
+  if (object.transform().parent())
+    object.transform().detach_from_parent();
+  else
+    remove_root(object);
+  std::unordered_set<const GameObject*> doomed(subtree.begin(), subtree.end());
+  std::erase_if(components_,
+                [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
+  std::erase_if(pending_start_,
+                [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
+  std::erase_if(objects_, [&](const auto& o) { return doomed.count(o.get()) != 0; });
+}
+
+void World::process_removals() {
+  // Removing may ask for more removals (a hook removing another object): loop until done.
+  while (!pending_removal_.empty()) {
+    std::vector<Ref<Object>> batch;
+    batch.swap(pending_removal_);
+    for (Ref<Object>& ref : batch) {
+      Object* target = ref.get();
+      if (!target) continue;
+      if (auto* object = dynamic_cast<GameObject*>(target)) {
+        destroy_now(*object);
+      } else if (auto* c = dynamic_cast<Component*>(target); c && !c->removed_) {
+        if (c->live_) {
+          c->live_ = false;
+          c->on_disable();
+        }
+        c->removed_ = true;
+        if (c->created_) c->on_destroy();
+        scheduler_->cancel(*c, {});
+        routines_->stop_all(*c);
+        std::erase(components_, c);
+        std::erase(pending_start_, c);
+        auto& owned = c->owner_->components_;
+        std::erase_if(owned, [c](const auto& p) { return p.get() == c; });
+      }
+    }
+  }
+}
+
+// --- Scenes ---
+
+void World::register_scene(int build_index, std::string name, SceneBuilder build) {
+  scenes_[build_index] = {std::move(name), std::move(build)};
+}
+
+void World::load_scene(int build_index) {
+  if (!scenes_.count(build_index)) {
+    Log::error("no scene with build index " + std::to_string(build_index));
+    return;
+  }
+  pending_scene_ = build_index;
+  if (!in_frame_) apply_scene_load();
+}
+
+std::string World::active_scene_name() const {
+  auto it = scenes_.find(active_scene_);
+  return it == scenes_.end() ? std::string() : it->second.name;
+}
+
+void World::apply_scene_load() {
+  int index = pending_scene_;
+  pending_scene_ = -1;
+  if (index < 0) return;
+  for (GameObject* root : root_objects()) destroy_now(*root);
+  active_scene_ = index;
+  scenes_.at(index).build(*this);
+}
+
+// --- Frames ---
+
+void World::pause() {
+  if (!paused_) Log::info("game paused for inspection; press P to continue");
+  paused_ = true;
+}
+
+void World::start_pending() {
+  for (size_t i = 0; i < pending_start_.size(); ++i) {
+    Component* c = pending_start_[i];
+    if (c->removed_ || c->started_ || !c->live_) continue;
+    c->started_ = true;
+    c->on_start();
+  }
+  std::erase_if(pending_start_, [](Component* c) { return c->started_ || c->removed_; });
+}
+
+void World::step(float delta_time) {
+  if (paused_) {
+    if (input_.key_down(Key::P)) paused_ = false;
+    input_.end_frame();
+    return;
+  }
+  in_frame_ = true;
+  const float dt = std::clamp(delta_time, 0.0f, Time::kMaximumDeltaTime);
+  time_.delta_time_ = dt;
+  time_.time_ += dt;
+  ++time_.frame_count_;
+
+  start_pending();
+
+  time_.fixed_accumulator_ += dt;
+  while (time_.fixed_accumulator_ >= Time::kFixedDeltaTime - 1e-6) {
+    time_.fixed_accumulator_ -= Time::kFixedDeltaTime;
+    physics_->fixed_step(Time::kFixedDeltaTime);
+  }
+
+  const size_t count = components_.size();
+  for (size_t i = 0; i < count && i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->live_ && c->started_ && !c->removed_) c->on_update();
+  }
+
+  scheduler_->run_due(time_.time_);
+  routines_->resume_due(time_.time_, time_.frame_count_);
+  tweens_->update(dt);
+
+  process_removals();
+  if (pending_scene_ >= 0) apply_scene_load();
+  in_frame_ = false;
+  input_.end_frame();
+}
+
+void World::debug_gui() {
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->live_ && !c->removed_) c->on_debug_gui();
+  }
+}
+
+}  // namespace engine

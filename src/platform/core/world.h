@@ -1,0 +1,179 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/clock.h"
+#include "platform/core/game_object.h"
+#include "platform/core/random.h"
+#include "platform/core/resources.h"
+#include "platform/core/time.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+
+namespace engine {
+
+class Physics;
+class TweenRunner;
+class SettingsStore;
+class Scheduler;
+class RoutineRunner;
+
+// A recipe that builds a scene object (and its children); copied under a parent by
+// World::instantiate. Effect templates and the level template are recipes.
+using ObjectTemplate = std::function<GameObject&(World&)>;
+using SceneBuilder = std::function<void(World&)>;
+
+// Size of the screen the game draws to, in pixels.
+struct Screen {
+  int width = 1080;
+  int height = 1920;
+};
+
+// Owns the scene objects, the scenes and the services, and runs the frames. One World is
+// current at a time (World::current()), so class-level game values can reach it.
+//
+// One frame, World::step(dt):
+//   1. time advances by dt (at most Time::kMaximumDeltaTime)
+//   2. on_start for components that became active and enabled since the last frame
+//   3. 0..n fixed physics steps of 0.02 s; contact begin/stay/end go to both objects
+//   4. on_update of every active and enabled component
+//   5. calls scheduled by name that have come due, in due order
+//   6. routines whose wait is over
+//   7. tweens
+//   8. removals asked for during the frame, then a scene load asked for during the frame
+//   9. the input's per-frame flags clear
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world being run; nullptr when there is none.
+  static World* current();
+
+  // --- Objects ---
+  GameObject& create_object(std::string name, Transform* parent = nullptr);
+  // Builds a copy of the template under parent, keeping the template's local pose.
+  GameObject& instantiate(const ObjectTemplate& object_template, Transform* parent = nullptr);
+  // Builds a copy of the template under parent at a world pose.
+  GameObject& instantiate(const ObjectTemplate& object_template, const Vec3& position,
+                          const Quat& rotation, Transform* parent = nullptr);
+  // Removes an object with its children, or a component, at the end of this frame.
+  void remove(GameObject& object);
+  void remove(Component& component);
+  // The object (a top-level one) survives scene loads.
+  void keep_across_loads(GameObject& object);
+
+  // Searches of the loaded scenes; only objects active in the hierarchy are found.
+  GameObject* find_with_tag(std::string_view tag) const;
+  std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
+  GameObject* find(std::string_view name) const;
+  template <class T>
+  T* find_component() const {
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && !c->removed() && c->game_object().active_in_hierarchy())
+        return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> find_components() const {
+    std::vector<T*> found;
+    for (Component* c : components_)
+      if (auto* t = dynamic_cast<T*>(c); t && !c->removed() && c->game_object().active_in_hierarchy())
+        found.push_back(t);
+    return found;
+  }
+  // Top-level objects of the active scene in order (those kept across loads are not in it).
+  std::vector<GameObject*> root_objects() const;
+  // Every top-level object, kept ones included.
+  const std::vector<GameObject*>& all_root_objects() const { return roots_; }
+
+  // --- Scenes ---
+  void register_scene(int build_index, std::string name, SceneBuilder build);
+  // Loads at the end of the current frame (at once when called outside a frame).
+  void load_scene(int build_index);
+  int active_scene_index() const { return active_scene_; }
+  std::string active_scene_name() const;
+  int scene_count() const { return static_cast<int>(scenes_.size()); }
+
+  // --- Frames ---
+  void step(float delta_time);
+  // Pauses the game for inspection: frames do nothing until P is pressed again or resume().
+  void pause();
+  void resume() { paused_ = false; }
+  bool paused() const { return paused_; }
+  // Development overlay: on_debug_gui of every active and enabled component.
+  void debug_gui();
+
+  // --- Services ---
+  Time& time() { return time_; }
+  const Time& time() const { return time_; }
+  Input& input() { return input_; }
+  const Input& input() const { return input_; }
+  Screen& screen() { return screen_; }
+  Random& random() { return random_; }
+  Resources& resources() { return resources_; }
+  Physics& physics() { return *physics_; }
+  TweenRunner& tweens() { return *tweens_; }
+  Scheduler& scheduler() { return *scheduler_; }
+  RoutineRunner& routines() { return *routines_; }
+  const Clock& clock() const { return *clock_; }
+  void set_clock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
+  SettingsStore& settings();
+  void set_settings(std::unique_ptr<SettingsStore> store);
+  Device& device() { return *device_; }
+  void set_device(std::unique_ptr<Device> device) { device_ = std::move(device); }
+
+ private:
+  friend class GameObject;
+  friend class Component;
+  friend class Transform;
+
+  void register_component(Component& component);
+  void start_pending();
+  void process_removals();
+  void destroy_now(GameObject& object);
+  void apply_scene_load();
+  void add_root(GameObject& object);
+  void remove_root(GameObject& object);
+
+  Time time_;
+  Input input_;
+  Screen screen_;
+  Random random_;
+  Resources resources_;
+  std::unique_ptr<Clock> clock_;
+  std::unique_ptr<SettingsStore> settings_;
+  std::unique_ptr<Device> device_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<RoutineRunner> routines_;
+  std::unique_ptr<TweenRunner> tweens_;
+
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<GameObject*> roots_;
+  std::vector<Component*> components_;
+  std::vector<Component*> pending_start_;
+  std::vector<Ref<Object>> pending_removal_;
+  bool has_component_removals_ = false;
+
+  struct SceneEntry {
+    std::string name;
+    SceneBuilder build;
+  };
+  std::map<int, SceneEntry> scenes_;
+  int active_scene_ = -1;
+  int pending_scene_ = -1;
+  bool in_frame_ = false;
+  bool paused_ = false;
+  bool tearing_down_ = false;
+
+  std::unique_ptr<Physics> physics_;
+};
+
+}  // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <bitset>
+#include <string>
+
+#include "platform/core/math.h"
+
+namespace engine {
+
+enum class Key {
+  P,
+  KeypadPlus,
+  KeypadMinus,
+  Escape,
+  Space,
+  Enter,
+  Backspace,
+  Left,
+  Right,
+  Count
+};
+
+// The one pointer (mouse or first finger) and the keyboard, as seen by this frame.
+// Backends and scripts feed events at any time between frames; the frame that follows sees
+// them, and the per-frame flags clear when that frame ends. Screen positions are pixels with
+// the origin at the bottom-left corner.
+class Input {
+ public:
+  bool pointer_down() const { return down_; }
+  bool pointer_held() const { return held_; }
+  bool pointer_up() const { return up_; }
+  Vec2 pointer_position() const { return position_; }
+  bool key_down(Key key) const { return keys_down_[static_cast<int>(key)]; }
+  bool key_held(Key key) const { return keys_held_[static_cast<int>(key)]; }
+
+  // Text typed this frame (UTF-8), for input fields.
+  const std::string& typed_text() const { return typed_; }
+
+  void press(Vec2 position);
+  void move(Vec2 position);
+  void release(Vec2 position);
+  void release() { release(position_); }
+  void press_key(Key key);
+  void release_key(Key key);
+  void type_text(const std::string& utf8) { typed_ += utf8; }
+
+  // Called by the frame loop when a frame ends.
+  void end_frame();
+
+ private:
+  bool down_ = false, held_ = false, up_ = false;
+  bool release_pending_ = false;
+  Vec2 position_{0, 0};
+  std::bitset<static_cast<int>(Key::Count)> keys_down_, keys_held_;
+  std::string typed_;
+};
+
+}  // namespace engine

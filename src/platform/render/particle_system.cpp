@@ -1,0 +1,13 @@
+#include "platform/render/particle_system.h"
+
+#include "platform/core/world.h"
+
+namespace engine {
+
+void ParticleSystem::on_update() {
+  if (!playing_) return;
+  elapsed_ += world().time().delta_time();
+  if (elapsed_ >= duration) playing_ = false;
+}
+
+}  // namespace engine

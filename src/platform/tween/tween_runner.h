@@ -1,0 +1,7 @@
+#pragma once
+namespace engine {
+class TweenRunner {
+ public:
+  void update(float dt);
+};
+}  // namespace engine

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/core/component.h"
+#include "platform/core/math.h"
+#include "platform/core/object.h"
+
+namespace engine {
+
+class GameObject;
+class World;
+
+struct InterfaceHit {
+  GameObject* object;
+  int layer;
+};
+
+// Sends the pointer's press, release and click to interface elements. One per scene; when
+// several are loaded, the first one that is live does the work.
+class EventSystem : public Component {
+ public:
+  // Every raycast-target graphic under the screen point, topmost first.
+  static std::vector<InterfaceHit> raycast(World& world, Vec2 screen_point);
+  static void raycast(World& world, Vec2 screen_point, std::vector<InterfaceHit>& hits);
+
+  void on_enable() override;
+  void on_disable() override;
+  void on_update() override;
+
+ private:
+  Ref<GameObject> pressed_;
+  std::vector<InterfaceHit> hits_;
+};
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#include "platform/ui/input_field.h"
+
+#include "platform/core/world.h"
+#include "platform/ui/graphic.h"
+
+namespace engine {
+
+size_t InputField::length_of(const std::string& utf8) {
+  size_t n = 0;
+  for (unsigned char c : utf8)
+    if ((c & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+void InputField::focus() {
+  if (focused_) return;
+  focused_ = true;
+  focused_this_frame_ = true;
+}
+
+void InputField::end_edit() {
+  if (!focused_) return;
+  focused_ = false;
+  if (on_end_edit) on_end_edit(text);
+}
+
+void InputField::set_text(const std::string& value) {
+  std::string clipped;
+  size_t count = 0;
+  for (size_t i = 0; i < value.size();) {
+    unsigned char c = static_cast<unsigned char>(value[i]);
+    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (character_limit > 0 && count >= static_cast<size_t>(character_limit)) break;
+    clipped += value.substr(i, len);
+    i += len;
+    ++count;
+  }
+  if (clipped == text) return refresh_labels();
+  text = clipped;
+  refresh_labels();
+  if (on_value_changed) on_value_changed(text);
+}
+
+void InputField::refresh_labels() {
+  if (text_label) text_label->text = text;
+  if (placeholder) placeholder->game_object().set_active(text.empty());
+}
+
+void InputField::on_update() {
+  if (!focused_) return refresh_labels();
+  const Input& input = world().input();
+  if (input.pointer_down() && !focused_this_frame_) {
+    end_edit();
+    return;
+  }
+  focused_this_frame_ = false;
+  std::string value = text + input.typed_text();
+  if (input.key_down(Key::Backspace) && !value.empty()) {
+    size_t cut = value.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+    value.erase(cut);
+  }
+  if (value != text) set_text(value);
+  if (input.key_down(Key::Enter)) end_edit();
+}
+
+}  // namespace engine
