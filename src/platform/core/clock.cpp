@@ -64,8 +64,8 @@ DateTime SystemClock::now() const {
   std::tm local{};
   localtime_r(&t, &local);
   auto sub = duration_cast<nanoseconds>(now.time_since_epoch()) % seconds(1);
-  DateTime base = DateTime::from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                             local.tm_min, local.tm_sec);
+  DateTime base = DateTime::from_civil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                       local.tm_hour, local.tm_min, local.tm_sec);
   return {base.ticks + sub.count() / 100};
 }
 

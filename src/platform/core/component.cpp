@@ -14,8 +14,12 @@
 
 namespace engine {
 
-Transform& Component::transform() const { return owner_->transform(); }
-World& Component::world() const { return owner_->world(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
+World& Component::world() const {
+  return owner_->world();
+}
 
 std::string Component::class_name() const {
   const char* mangled = typeid(*this).name();
@@ -57,7 +61,9 @@ void Component::cancel_invoke(std::string_view method) {
   if (!method.empty()) world().scheduler().cancel(*this, method);
 }
 
-void Component::cancel_invoke() { world().scheduler().cancel(*this, {}); }
+void Component::cancel_invoke() {
+  world().scheduler().cancel(*this, {});
+}
 
 bool Component::is_invoking(std::string_view method) const {
   return world().scheduler().pending(*this, method);
@@ -69,6 +75,8 @@ void Component::start_routine(Routine routine) {
   w.routines().start(*this, std::move(routine), w.time().precise_time(), w.time().frame_count());
 }
 
-void Component::stop_all_routines() { world().routines().stop_all(*this); }
+void Component::stop_all_routines() {
+  world().routines().stop_all(*this);
+}
 
 }  // namespace engine

@@ -27,8 +27,12 @@ void write(Log::Level level, std::string_view text) {
 
 }  // namespace
 
-void Log::info(std::string_view text) { write(Level::Info, text); }
-void Log::error(std::string_view text) { write(Level::Error, text); }
+void Log::info(std::string_view text) {
+  write(Level::Info, text);
+}
+void Log::error(std::string_view text) {
+  write(Level::Error, text);
+}
 
 void Log::capture(bool quiet) {
   state().capturing = true;
@@ -41,8 +45,12 @@ void Log::stop_capture() {
   state().lines.clear();
 }
 
-const std::vector<Log::Line>& Log::captured() { return state().lines; }
-void Log::clear_captured() { state().lines.clear(); }
+const std::vector<Log::Line>& Log::captured() {
+  return state().lines;
+}
+void Log::clear_captured() {
+  state().lines.clear();
+}
 
 int Log::count(Level level, std::string_view fragment) {
   int n = 0;

@@ -1,9 +1,10 @@
 #include "platform/core/resources.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "platform/core/log.h"
 

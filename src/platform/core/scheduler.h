@@ -15,8 +15,8 @@ class Component;
 class Scheduler {
  public:
   // interval < 0: once.
-  void schedule(Component& owner, std::string_view name, const MethodTable::Call& call,
-                double due, float interval);
+  void schedule(Component& owner, std::string_view name, const MethodTable::Call& call, double due,
+                float interval);
   // An empty name cancels all of the owner's calls.
   void cancel(const Component& owner, std::string_view name);
   bool pending(const Component& owner, std::string_view name) const;

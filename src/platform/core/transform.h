@@ -46,7 +46,9 @@ class Transform {
   Vec3 up() const { return rotation() * kUp; }
 
   // Turns about the object's own axes by Euler angles (z, then x, then y).
-  void rotate(const Vec3& degrees) { set_local_rotation(local_rotation_ * quat_from_euler(degrees)); }
+  void rotate(const Vec3& degrees) {
+    set_local_rotation(local_rotation_ * quat_from_euler(degrees));
+  }
   // Turns about one of the object's own axes.
   void rotate(const Vec3& axis, float degrees);
   void translate(const Vec3& world_delta) { set_position(position() + world_delta); }

@@ -17,7 +17,9 @@ namespace {
 World* g_current = nullptr;
 }
 
-World* World::current() { return g_current; }
+World* World::current() {
+  return g_current;
+}
 
 World::World()
     : clock_(std::make_unique<SystemClock>()),
@@ -37,8 +39,12 @@ World::~World() {
   if (g_current == this) g_current = nullptr;
 }
 
-SettingsStore& World::settings() { return *settings_; }
-void World::set_settings(std::unique_ptr<SettingsStore> store) { settings_ = std::move(store); }
+SettingsStore& World::settings() {
+  return *settings_;
+}
+void World::set_settings(std::unique_ptr<SettingsStore> store) {
+  settings_ = std::move(store);
+}
 
 // --- Objects ---
 
@@ -65,7 +71,9 @@ GameObject& World::instantiate(const ObjectTemplate& object_template, const Vec3
   return object;
 }
 
-void World::register_component(Component& component) { components_.push_back(&component); }
+void World::register_component(Component& component) {
+  components_.push_back(&component);
+}
 
 void World::remove(GameObject& object) {
   if (object.removal_pending_) return;
@@ -114,8 +122,12 @@ std::vector<GameObject*> World::root_objects() const {
   return roots;
 }
 
-void World::add_root(GameObject& object) { roots_.push_back(&object); }
-void World::remove_root(GameObject& object) { std::erase(roots_, &object); }
+void World::add_root(GameObject& object) {
+  roots_.push_back(&object);
+}
+void World::remove_root(GameObject& object) {
+  std::erase(roots_, &object);
+}
 
 void World::destroy_now(GameObject& object) {
   // Every object of the subtree says goodbye first, then they all go together.
@@ -143,10 +155,8 @@ void World::destroy_now(GameObject& object) {
   else
     remove_root(object);
   std::unordered_set<const GameObject*> doomed(subtree.begin(), subtree.end());
-  std::erase_if(components_,
-                [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
-  std::erase_if(pending_start_,
-                [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
+  std::erase_if(components_, [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
+  std::erase_if(pending_start_, [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
   std::erase_if(objects_, [&](const auto& o) { return doomed.count(o.get()) != 0; });
 }
 

@@ -77,7 +77,8 @@ class World {
   template <class T>
   T* find_component() const {
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->removed() && c->game_object().active_in_hierarchy())
+      if (auto* t = dynamic_cast<T*>(c);
+          t && !c->removed() && c->game_object().active_in_hierarchy())
         return t;
     return nullptr;
   }
@@ -85,7 +86,8 @@ class World {
   std::vector<T*> find_components() const {
     std::vector<T*> found;
     for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c); t && !c->removed() && c->game_object().active_in_hierarchy())
+      if (auto* t = dynamic_cast<T*>(c);
+          t && !c->removed() && c->game_object().active_in_hierarchy())
         found.push_back(t);
     return found;
   }

@@ -9,7 +9,9 @@ void Input::press(Vec2 position) {
   release_pending_ = false;
 }
 
-void Input::move(Vec2 position) { position_ = position; }
+void Input::move(Vec2 position) {
+  position_ = position;
+}
 
 void Input::release(Vec2 position) {
   position_ = position;
@@ -27,7 +29,9 @@ void Input::press_key(Key key) {
   keys_held_[static_cast<int>(key)] = true;
 }
 
-void Input::release_key(Key key) { keys_held_[static_cast<int>(key)] = false; }
+void Input::release_key(Key key) {
+  keys_held_[static_cast<int>(key)] = false;
+}
 
 void Input::end_frame() {
   down_ = false;

@@ -7,18 +7,7 @@
 
 namespace engine {
 
-enum class Key {
-  P,
-  KeypadPlus,
-  KeypadMinus,
-  Escape,
-  Space,
-  Enter,
-  Backspace,
-  Left,
-  Right,
-  Count
-};
+enum class Key { P, KeypadPlus, KeypadMinus, Escape, Space, Enter, Backspace, Left, Right, Count };
 
 // The one pointer (mouse or first finger) and the keyboard, as seen by this frame.
 // Backends and scripts feed events at any time between frames; the frame that follows sees

@@ -29,9 +29,15 @@ void ScriptedInput::apply(long frame, Input& input) {
   while (next_ < steps_.size() && steps_[next_].frame <= frame) {
     const Step& s = steps_[next_++];
     switch (s.action) {
-      case Action::Press: input.press(s.position); break;
-      case Action::Move: input.move(s.position); break;
-      case Action::Release: input.release(s.position); break;
+      case Action::Press:
+        input.press(s.position);
+        break;
+      case Action::Move:
+        input.move(s.position);
+        break;
+      case Action::Release:
+        input.release(s.position);
+        break;
       case Action::Key:
         input.press_key(s.key);
         input.release_key(s.key);

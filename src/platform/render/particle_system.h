@@ -12,10 +12,10 @@ class ParticleSystem : public Component {
   Color start_color;
   MaterialPtr renderer_material;
   int burst_count = 24;
-  float duration = 1.0f;       // seconds the burst lives
-  float start_speed = 2.0f;    // units per second
-  float start_size = 0.06f;    // units
-  float gravity = 4.0f;        // units per second squared
+  float duration = 1.0f;     // seconds the burst lives
+  float start_speed = 2.0f;  // units per second
+  float start_size = 0.06f;  // units
+  float gravity = 4.0f;      // units per second squared
   bool play_on_awake = true;
 
   void play() {

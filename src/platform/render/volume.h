@@ -9,9 +9,9 @@ namespace engine {
 
 // Screen-wide post-processing settings ("Global Volume Profile").
 struct PostProcessProfile {
-  float exposure = 0;         // stops
-  float contrast = 0;         // -1..1
-  float saturation = 0;       // -1..1
+  float exposure = 0;    // stops
+  float contrast = 0;    // -1..1
+  float saturation = 0;  // -1..1
   Color tint{1, 1, 1, 1};
   float vignette_intensity = 0;  // 0..1
 };

@@ -31,8 +31,8 @@ void collect(const Transform& t, const Canvas* canvas, Vec2 point, int& draw_ind
       auto* rect = object.get_component<RectTransform>();
       if (!rect || !rect->screen_rect().contains(point)) continue;
       if (CanvasGroup::raycasts_blocked(object)) continue;
-      out.push_back({canvas->sort_order, draw_index,
-                     {const_cast<GameObject*>(&object), object.layer()}});
+      out.push_back(
+          {canvas->sort_order, draw_index, {const_cast<GameObject*>(&object), object.layer()}});
       break;
     }
   }
@@ -61,8 +61,7 @@ void EventSystem::raycast(World& world, Vec2 screen_point, std::vector<Interface
   for (GameObject* root : world.all_root_objects())
     collect(root->transform(), nullptr, screen_point, draw_index, candidates);
   std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
-    return a.sort_order != b.sort_order ? a.sort_order > b.sort_order
-                                        : a.draw_index > b.draw_index;
+    return a.sort_order != b.sort_order ? a.sort_order > b.sort_order : a.draw_index > b.draw_index;
   });
   hits.clear();
   for (const Candidate& c : candidates) hits.push_back(c.hit);

@@ -15,8 +15,8 @@ size_t parse_tag(const std::string& text, size_t i, std::string& name, std::stri
   value = eq == std::string::npos ? "" : body.substr(eq + 1);
   if (!value.empty() && value.front() == '"' && value.back() == '"' && value.size() >= 2)
     value = value.substr(1, value.size() - 2);
-  bool known = (name == "size" && !value.empty()) || name == "/size" ||
-               (name == "sprite" && !value.empty());
+  bool known =
+      (name == "size" && !value.empty()) || name == "/size" || (name == "sprite" && !value.empty());
   return known ? close - i + 1 : 0;
 }
 

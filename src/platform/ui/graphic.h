@@ -25,7 +25,7 @@ class Image : public Graphic {
   Type type = Type::Simple;
   float fill_amount = 1;  // Filled: share shown, left to right
   bool preserve_aspect = false;
-  bool rounded = false;   // drawn with rounded corners (the game's panels and buttons)
+  bool rounded = false;  // drawn with rounded corners (the game's panels and buttons)
 };
 
 class RawImage : public Graphic {
@@ -67,9 +67,9 @@ class RichText : public Text {
   // The text with the tags taken out (a sprite becomes U+FFFC), for tests and measuring.
   std::string plain_text() const;
   struct Run {
-    std::string text;   // empty for a sprite
-    float size;         // font size of the run
-    int sprite = -1;    // glyph index for a sprite run
+    std::string text;  // empty for a sprite
+    float size;        // font size of the run
+    int sprite = -1;   // glyph index for a sprite run
   };
   // The text split into runs of one size; sprites as their own runs. Unknown tags stay text.
   std::vector<Run> runs() const;

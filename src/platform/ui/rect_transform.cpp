@@ -22,8 +22,7 @@ const RectTransform* parent_rect(const RectTransform& rect) {
 }  // namespace
 
 RectTransform::Frame RectTransform::frame(Vec2* size_out) const {
-  if (const Canvas* canvas = game_object().get_component<Canvas>();
-      canvas && !parent_rect(*this)) {
+  if (const Canvas* canvas = game_object().get_component<Canvas>(); canvas && !parent_rect(*this)) {
     *size_out = canvas->size();
     float s = canvas->scale_factor();
     return {{0, 0}, {s, s}};
