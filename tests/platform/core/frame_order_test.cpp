@@ -30,10 +30,11 @@ class Recorder : public engine::Component {
 
 using Journal = std::vector<std::string>;
 
-class FrameOrderTest : public WorldTest {
- protected:
+// The journal outlives the world: removing objects at teardown still writes to it.
+struct JournalHolder {
   Journal journal;
 };
+class FrameOrderTest : public JournalHolder, public WorldTest {};
 
 TEST_F(FrameOrderTest, LifecycleRunsInTheDocumentedOrder) {
   GameObject& a = object("a");

@@ -1,0 +1,75 @@
+// Latency of the settings file: durable sets (one synced commit each) and reads.
+// The file lives under $TMPDIR (default /tmp); point TMPDIR elsewhere to measure another disk.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/sqlite/sqlite_settings_store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::SqliteSettingsStore;
+
+class BenchStore {
+ public:
+  BenchStore() {
+    std::string pattern = (fs::temp_directory_path() / "rp-settings-bench-XXXXXX").string();
+    dir_ = mkdtemp(pattern.data());
+    store_ = SqliteSettingsStore::open(dir_ / "settings.db").store;
+    // About what a player's file holds: the profile keys and a few bought balls.
+    for (const char* key :
+         {"CoinsPrefString", "TotalEarnings", "CurrentBall", "LevelNumber", "CountryPrefString",
+          "SoundsPrefString", "MusicPrefString", "VibratePrefString", "GDPR"})
+      store_->set_int(key, 1);
+    for (int i = 0; i < 12; ++i) store_->set_int("Status-ball" + std::to_string(i), 1);
+    store_->set_string("Username", "Player,AMAAmVwK3Ag=");
+  }
+  ~BenchStore() {
+    store_.reset();
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+  SqliteSettingsStore* operator->() { return store_.get(); }
+  explicit operator bool() const { return store_ != nullptr; }
+
+ private:
+  fs::path dir_;
+  std::unique_ptr<SqliteSettingsStore> store_;
+};
+
+void BM_SetInt(benchmark::State& state) {
+  BenchStore store;
+  if (!store) return state.SkipWithError("cannot open the settings file");
+  int32_t coins = 0;
+  for (auto _ : state) store->set_int("CoinsPrefString", ++coins);
+}
+BENCHMARK(BM_SetInt)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_SetString(benchmark::State& state) {
+  BenchStore store;
+  if (!store) return state.SkipWithError("cannot open the settings file");
+  const std::string times[] = {"12/23/2026 10:15:00 AM", "12/23/2026 10:15:01 AM"};
+  size_t i = 0;
+  for (auto _ : state) store->set_string("LastRewardTime", times[++i % 2]);
+}
+BENCHMARK(BM_SetString)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_GetInt(benchmark::State& state) {
+  BenchStore store;
+  if (!store) return state.SkipWithError("cannot open the settings file");
+  for (auto _ : state) benchmark::DoNotOptimize(store->get_int("CoinsPrefString"));
+}
+BENCHMARK(BM_GetInt)->Unit(benchmark::kMicrosecond);
+
+void BM_GetString(benchmark::State& state) {
+  BenchStore store;
+  if (!store) return state.SkipWithError("cannot open the settings file");
+  for (auto _ : state) benchmark::DoNotOptimize(store->get_string("Username"));
+}
+BENCHMARK(BM_GetString)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,256 @@
+#include "platform/sqlite/sqlite_settings_store.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <utility>
+
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+// Long enough to ride out another program's short write, short enough not to freeze the game.
+constexpr int kBusyTimeoutMs = 200;
+
+struct SqlResult {
+  int code = SQLITE_OK;
+  std::string text;  // the error message, or the first column of the first row
+};
+
+SqlResult run_sql(sqlite3* db, const char* sql) {
+  sqlite3_stmt* raw = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+  std::unique_ptr<sqlite3_stmt, decltype(&sqlite3_finalize)> statement(raw, sqlite3_finalize);
+  if (rc != SQLITE_OK) return {rc, sqlite3_errmsg(db)};
+  SqlResult result;
+  bool first_row = true;
+  while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+    if (!first_row) continue;
+    const unsigned char* text = sqlite3_column_text(raw, 0);
+    result.text = text ? reinterpret_cast<const char*>(text) : "";
+    first_row = false;
+  }
+  if (rc != SQLITE_DONE) return {rc, sqlite3_errmsg(db)};
+  return result;
+}
+
+// Reads every page, so that a damaged file is told apart before the game relies on it.
+SqlResult check(sqlite3* db) {
+  SqlResult result = run_sql(db, "PRAGMA quick_check");
+  if (result.code == SQLITE_OK && result.text != "ok") return {SQLITE_CORRUPT, result.text};
+  return result;
+}
+
+// WAL with FULL sync: each commit is on disk when it returns, at one sync per write.
+SqlResult configure(sqlite3* db) {
+  for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
+                          "CREATE TABLE IF NOT EXISTS settings"
+                          " (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID"}) {
+    SqlResult result = run_sql(db, sql);
+    if (result.code != SQLITE_OK) return result;
+  }
+  if (sqlite3_db_readonly(db, "main") == 1) return {SQLITE_READONLY, "the file is read-only"};
+  return {};
+}
+
+bool is_damage(int code) {
+  code &= 0xff;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
+}
+
+// A null pointer would bind SQL NULL; an empty text must stay an empty text.
+void bind_text(sqlite3_stmt* statement, int index, std::string_view text) {
+  sqlite3_bind_text64(statement, index, text.data() ? text.data() : "", text.size(), SQLITE_STATIC,
+                      SQLITE_UTF8);
+}
+
+int step_once(sqlite3_stmt* statement) {
+  int rc = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  return rc;
+}
+
+}  // namespace
+
+void SqliteSettingsStore::CloseDatabase::operator()(sqlite3* db) const {
+  sqlite3_close_v2(db);
+}
+
+void SqliteSettingsStore::FinalizeStatement::operator()(sqlite3_stmt* statement) const {
+  sqlite3_finalize(statement);
+}
+
+SqliteSettingsStore::OpenResult SqliteSettingsStore::open(const std::filesystem::path& file) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file, raw));
+  if (rc != SQLITE_OK) return {OpenStatus::Unavailable, nullptr, sqlite3_errmsg(raw)};
+
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  auto failure = [](const SqlResult& result) -> OpenResult {
+    return {is_damage(result.code) ? OpenStatus::Damaged : OpenStatus::Unavailable, nullptr,
+            result.text};
+  };
+  SqlResult result = check(raw);
+  if (result.code != SQLITE_OK) return failure(result);
+
+  // Judge an existing settings table before changing anything in the file: one of another
+  // shape means the file is not ours to write.
+  result = run_sql(raw, "SELECT count(*) FROM sqlite_schema WHERE name = 'settings'");
+  if (result.code != SQLITE_OK) return failure(result);
+  bool existing = result.text != "0";
+  if (existing) {
+    if (int code = store->prepare(); code == SQLITE_ERROR)
+      return failure({SQLITE_NOTADB, std::string("not a settings file: ") + sqlite3_errmsg(raw)});
+    else if (code != SQLITE_OK)
+      return failure({code, sqlite3_errmsg(raw)});
+  }
+
+  result = configure(raw);
+  if (result.code != SQLITE_OK) return failure(result);
+  if (!existing) {
+    if (int code = store->prepare(); code != SQLITE_OK) return failure({code, sqlite3_errmsg(raw)});
+  }
+  return {OpenStatus::Opened, std::move(store), {}};
+}
+
+SqliteSettingsStore::SqliteSettingsStore(std::filesystem::path file, sqlite3* db)
+    : file_(std::move(file)), db_(db) {}
+
+SqliteSettingsStore::~SqliteSettingsStore() {
+  if (!save_pending()) {
+    Log::error("Settings: " + std::to_string(pending_.size()) +
+               " change(s) could not be saved to " + file_.string() + " and are lost");
+  }
+}
+
+int SqliteSettingsStore::prepare() {
+  const std::pair<Statement*, const char*> statements[] = {
+      {&select_, "SELECT value FROM settings WHERE key = ?1"},
+      {&upsert_,
+       "INSERT INTO settings (key, value) VALUES (?1, ?2)"
+       " ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
+      {&delete_, "DELETE FROM settings WHERE key = ?1"},
+      {&begin_, "BEGIN IMMEDIATE"},
+      {&commit_, "COMMIT"},
+      {&rollback_, "ROLLBACK"},
+  };
+  for (auto [statement, sql] : statements) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v3(db_.get(), sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    statement->reset(raw);
+    if (rc != SQLITE_OK) return rc;
+  }
+  return SQLITE_OK;
+}
+
+SqliteSettingsStore::Value SqliteSettingsStore::read(std::string_view key) const {
+  if (auto it = pending_.find(key); it != pending_.end()) return it->second;
+
+  sqlite3_stmt* statement = select_.get();
+  bind_text(statement, 1, key);
+  Value value = Absent{};
+  int rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW) {
+    switch (sqlite3_column_type(statement, 0)) {
+      case SQLITE_INTEGER: {
+        sqlite3_int64 number = sqlite3_column_int64(statement, 0);
+        bool fits = number >= std::numeric_limits<int32_t>::min() &&
+                    number <= std::numeric_limits<int32_t>::max();
+        value = fits ? Value(static_cast<int32_t>(number)) : Value(Unreadable{});
+        break;
+      }
+      case SQLITE_TEXT:
+        value = std::string(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)),
+                            static_cast<size_t>(sqlite3_column_bytes(statement, 0)));
+        break;
+      default:
+        value = Unreadable{};
+    }
+  }
+  bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+  if (failed && !read_failing_) {
+    Log::error("Settings: could not read from " + file_.string() + " (" +
+               sqlite3_errmsg(db_.get()) + "); using defaults");
+  }
+  read_failing_ = failed;
+  sqlite3_reset(statement);
+  return value;
+}
+
+int32_t SqliteSettingsStore::get_int(std::string_view key, int32_t fallback) const {
+  Value value = read(key);
+  const int32_t* number = std::get_if<int32_t>(&value);
+  return number ? *number : fallback;
+}
+
+std::string SqliteSettingsStore::get_string(std::string_view key, std::string_view fallback) const {
+  Value value = read(key);
+  std::string* text = std::get_if<std::string>(&value);
+  return text ? std::move(*text) : std::string(fallback);
+}
+
+bool SqliteSettingsStore::has_key(std::string_view key) const {
+  return !std::holds_alternative<Absent>(read(key));
+}
+
+void SqliteSettingsStore::set_int(std::string_view key, int32_t value) {
+  write(key, value);
+}
+
+void SqliteSettingsStore::set_string(std::string_view key, std::string_view value) {
+  write(key, std::string(value));
+}
+
+void SqliteSettingsStore::delete_key(std::string_view key) {
+  write(key, Absent{});
+}
+
+void SqliteSettingsStore::flush() {
+  save_pending();
+}
+
+void SqliteSettingsStore::write(std::string_view key, Value value) {
+  pending_.insert_or_assign(std::string(key), std::move(value));
+  save_pending();
+}
+
+// Writes every pending change in one transaction; on failure keeps them all for the next try.
+bool SqliteSettingsStore::save_pending() {
+  if (pending_.empty()) return true;
+  int rc = step_once(begin_.get());
+  for (auto it = pending_.begin(); rc == SQLITE_DONE && it != pending_.end(); ++it)
+    rc = apply(it->first, it->second);
+  if (rc == SQLITE_DONE) rc = step_once(commit_.get());
+
+  if (rc != SQLITE_DONE) {
+    std::string reason = sqlite3_errmsg(db_.get());
+    if (!sqlite3_get_autocommit(db_.get())) step_once(rollback_.get());
+    if (!save_failing_) {
+      Log::error("Settings: could not save to " + file_.string() + " (" + reason +
+                 "); keeping changes in memory and retrying with the next change");
+    }
+    save_failing_ = true;
+    return false;
+  }
+  pending_.clear();
+  if (save_failing_) Log::info("Settings: pending changes saved to " + file_.string());
+  save_failing_ = false;
+  return true;
+}
+
+int SqliteSettingsStore::apply(const std::string& key, const Value& value) {
+  if (std::holds_alternative<Absent>(value)) {
+    bind_text(delete_.get(), 1, key);
+    return step_once(delete_.get());
+  }
+  bind_text(upsert_.get(), 1, key);
+  if (const int32_t* number = std::get_if<int32_t>(&value))
+    sqlite3_bind_int(upsert_.get(), 2, *number);
+  else
+    bind_text(upsert_.get(), 2, std::get<std::string>(value));
+  return step_once(upsert_.get());
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "platform/storage/settings_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Settings kept in one SQLite file. Every set or delete is its own committed and fully synced
+// transaction, so a value survives a crash right after the call returns. A write that fails
+// (disk full, file locked by another program) stays in memory, is still read back, and is
+// written again with the next set, delete or flush.
+class SqliteSettingsStore final : public SettingsStore {
+ public:
+  enum class OpenStatus {
+    Opened,
+    Damaged,      // the file exists but is not a usable settings database
+    Unavailable,  // the file cannot be opened or written
+  };
+  struct OpenResult {
+    OpenStatus status;
+    std::unique_ptr<SqliteSettingsStore> store;  // set when opened
+    std::string reason;                          // why not, otherwise
+  };
+
+  // Opens the file, creating it when missing. Leaves a damaged file untouched.
+  static OpenResult open(const std::filesystem::path& file);
+
+  ~SqliteSettingsStore() override;
+
+  int32_t get_int(std::string_view key, int32_t fallback = 0) const override;
+  std::string get_string(std::string_view key, std::string_view fallback = {}) const override;
+  void set_int(std::string_view key, int32_t value) override;
+  void set_string(std::string_view key, std::string_view value) override;
+  bool has_key(std::string_view key) const override;
+  void delete_key(std::string_view key) override;
+  void flush() override;
+
+  const std::filesystem::path& file() const { return file_; }
+  // True while some changes could not be written to the file yet.
+  bool has_unsaved_changes() const { return !pending_.empty(); }
+
+ private:
+  struct Absent {};
+  struct Unreadable {};  // a value of a type this store never writes
+  using Value = std::variant<Absent, Unreadable, int32_t, std::string>;
+
+  struct CloseDatabase {
+    void operator()(sqlite3* db) const;
+  };
+  struct FinalizeStatement {
+    void operator()(sqlite3_stmt* statement) const;
+  };
+  using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+
+  SqliteSettingsStore(std::filesystem::path file, sqlite3* db);
+  int prepare();
+  Value read(std::string_view key) const;
+  void write(std::string_view key, Value value);
+  bool save_pending();
+  int apply(const std::string& key, const Value& value);
+
+  std::filesystem::path file_;
+  std::unique_ptr<sqlite3, CloseDatabase> db_;
+  Statement select_, upsert_, delete_, begin_, commit_, rollback_;
+  // Changes not yet in the file, newest per key; Absent marks a delete.
+  std::map<std::string, Value, std::less<>> pending_;
+  bool save_failing_ = false;
+  mutable bool read_failing_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+#include "platform/storage/settings_store.h"
+
+namespace engine {
+
+struct SettingsStoreOptions {
+  // The folder for the settings file (the game's --data-dir). When empty: the folder named by
+  // RICOCHET_PAINT_DATA_DIR, else $XDG_DATA_HOME/ricochet-paint, else
+  // ~/.local/share/ricochet-paint.
+  std::filesystem::path data_dir;
+};
+
+// The settings file these options lead to; empty when no folder can be found at all.
+std::filesystem::path settings_file_path(const SettingsStoreOptions& options);
+
+// Opens the game's settings file, creating its folder. Never fails: a damaged file is moved
+// aside (kept, with a timestamp in its name) and a fresh one is started; when no file can be
+// used the settings live in memory for this run. Each case logs one error line.
+std::unique_ptr<SettingsStore> open_settings_store(const SettingsStoreOptions& options = {});
+
+}  // namespace engine

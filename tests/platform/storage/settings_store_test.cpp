@@ -1,0 +1,449 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/sqlite/sqlite_settings_store.h"
+#include "platform/storage/memory_settings_store.h"
+#include "platform/storage/open_settings_store.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+using Status = SqliteSettingsStore::OpenStatus;
+
+// A fresh folder per test, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "rp-settings-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Sets or unsets one environment variable, restoring it at the end of the scope.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+    if (const char* old = getenv(name)) old_ = old;
+    set(value);
+  }
+  ~ScopedEnv() { set(old_); }
+  void set(const std::optional<std::string>& value) {
+    value ? setenv(name_, value->c_str(), 1) : unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::vector<fs::path> files_starting_with(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+  return found;
+}
+
+std::unique_ptr<SqliteSettingsStore> open_file(const fs::path& file) {
+  auto opened = SqliteSettingsStore::open(file);
+  EXPECT_EQ(opened.status, Status::Opened) << opened.reason;
+  return std::move(opened.store);
+}
+
+// A second connection to the file, as another program would have.
+class RawDatabase {
+ public:
+  explicit RawDatabase(const fs::path& file) { sqlite3_open(file.c_str(), &db_); }
+  ~RawDatabase() { sqlite3_close(db_); }
+  int exec(const std::string& sql) {
+    return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// Keys that would collide or break the table if they were spliced into SQL or matched loosely.
+const std::vector<std::string> kAwkwardKeys = {
+    "",
+    "Status-ball",
+    "status-ball",
+    "Status-ball ",
+    "it's",
+    "say \"hi\"",
+    "x'); DROP TABLE settings; --",
+    "k'; DELETE FROM settings; SELECT '",
+    "%",
+    "_",
+    "?1",
+    std::string("nul\0a", 5),
+    std::string("nul\0b", 5),
+    "Länder ✓",
+};
+
+// ---- The contract, over every store ----
+
+template <class Store>
+class SettingsStoreContract : public ::testing::Test {
+ protected:
+  SettingsStoreContract() {
+    if constexpr (std::is_same_v<Store, SqliteSettingsStore>)
+      store_ = open_file(dir_.path() / "settings.db");
+    else
+      store_ = std::make_unique<Store>();
+  }
+  TempDir dir_;
+  std::unique_ptr<SettingsStore> store_;
+};
+
+using StoreTypes = ::testing::Types<MemorySettingsStore, SqliteSettingsStore>;
+TYPED_TEST_SUITE(SettingsStoreContract, StoreTypes);
+
+TYPED_TEST(SettingsStoreContract, AbsentKeyReadsFallback) {
+  SettingsStore& store = *this->store_;
+  EXPECT_EQ(store.get_int("CountryPrefString"), 0);
+  EXPECT_EQ(store.get_int("CountryPrefString", -1), -1);
+  EXPECT_EQ(store.get_string("Username"), "");
+  EXPECT_EQ(store.get_string("Username", "none"), "none");
+  EXPECT_FALSE(store.has_key("GDPR"));
+  store.delete_key("GDPR");
+  EXPECT_FALSE(store.has_key("GDPR"));
+}
+
+TYPED_TEST(SettingsStoreContract, ValuesReadBackExactly) {
+  SettingsStore& store = *this->store_;
+  for (int32_t value :
+       {0, 1, -1, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()}) {
+    store.set_int("Coins", value);
+    EXPECT_EQ(store.get_int("Coins", 12345), value);
+  }
+  for (const std::string& value :
+       {std::string(), std::string("Bob,AMAAmVwK3Ag="), std::string("Zoë ✓ 名前"),
+        std::string("a\0b", 3), std::string(100000, 'x')}) {
+    store.set_string("Username", value);
+    EXPECT_EQ(store.get_string("Username", "fallback"), value);
+    EXPECT_TRUE(store.has_key("Username"));
+  }
+  store.set_string("Empty", std::string_view{});
+  EXPECT_TRUE(store.has_key("Empty"));
+  EXPECT_EQ(store.get_string("Empty", "fallback"), "");
+}
+
+TYPED_TEST(SettingsStoreContract, KeyHoldsOneValueOfOneType) {
+  SettingsStore& store = *this->store_;
+  store.set_int("LastRewardTime", 5);
+  store.set_string("LastRewardTime", "2024-01-01 00:00:00");
+  EXPECT_EQ(store.get_int("LastRewardTime", -1), -1);
+  EXPECT_EQ(store.get_string("LastRewardTime"), "2024-01-01 00:00:00");
+
+  store.set_int("LastRewardTime", 6);
+  EXPECT_EQ(store.get_string("LastRewardTime", "fallback"), "fallback");
+  EXPECT_EQ(store.get_int("LastRewardTime"), 6);
+  EXPECT_TRUE(store.has_key("LastRewardTime"));
+}
+
+TYPED_TEST(SettingsStoreContract, DeleteRemovesOnlyThatKey) {
+  SettingsStore& store = *this->store_;
+  store.set_string("LastRewardTime", "yesterday");
+  store.set_int("CoinsPrefString", 40);
+  store.delete_key("LastRewardTime");
+  EXPECT_FALSE(store.has_key("LastRewardTime"));
+  EXPECT_EQ(store.get_string("LastRewardTime", "none"), "none");
+  EXPECT_EQ(store.get_int("CoinsPrefString"), 40);
+
+  store.set_int("LastRewardTime", 1);
+  EXPECT_EQ(store.get_int("LastRewardTime"), 1);
+}
+
+TYPED_TEST(SettingsStoreContract, KeysAreExactText) {
+  SettingsStore& store = *this->store_;
+  for (size_t i = 0; i < kAwkwardKeys.size(); ++i) store.set_int(kAwkwardKeys[i], int32_t(i));
+  for (size_t i = 0; i < kAwkwardKeys.size(); ++i) {
+    SCOPED_TRACE(kAwkwardKeys[i]);
+    EXPECT_EQ(store.get_int(kAwkwardKeys[i], -1), int32_t(i));
+  }
+  EXPECT_EQ(store.get_int(std::string_view{}, -1), 0);  // same key as ""
+  EXPECT_FALSE(store.has_key("Status-"));
+  EXPECT_FALSE(store.has_key("nul"));
+}
+
+// ---- The SQLite file ----
+
+class SqliteSettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Log::capture(); }
+  void TearDown() override { Log::stop_capture(); }
+  TempDir dir_;
+  fs::path file_ = dir_.path() / "settings.db";
+};
+
+TEST_F(SqliteSettingsStoreTest, EverythingSurvivesReopen) {
+  {
+    auto store = open_file(file_);
+    store->set_int("CoinsPrefString", 250);
+    store->set_string("Username", "Bob,AMAAmVwK3Ag=");
+    store->set_int("Retyped", 3);
+    store->set_string("Retyped", "three");
+    store->set_int("LastRewardTime", 1);
+    store->delete_key("LastRewardTime");
+    for (size_t i = 0; i < kAwkwardKeys.size(); ++i)
+      store->set_string(kAwkwardKeys[i], kAwkwardKeys[i]);
+  }
+  auto store = open_file(file_);
+  EXPECT_EQ(store->get_int("CoinsPrefString"), 250);
+  EXPECT_EQ(store->get_string("Username"), "Bob,AMAAmVwK3Ag=");
+  EXPECT_EQ(store->get_string("Retyped"), "three");
+  EXPECT_EQ(store->get_int("Retyped", -1), -1);
+  EXPECT_FALSE(store->has_key("LastRewardTime"));
+  for (const std::string& key : kAwkwardKeys) EXPECT_EQ(store->get_string(key), key);
+  EXPECT_EQ(Log::count(Log::Level::Error, ""), 0);
+}
+
+TEST_F(SqliteSettingsStoreTest, CrashRightAfterWritesKeepsThem) {
+  open_file(file_)->set_int("LastRewardTime", 1);
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    auto store = SqliteSettingsStore::open(file_).store;
+    store->set_int("CoinsPrefString", 42);
+    store->set_string("Username", "Ann,AMAAmVwK3Ag=");
+    store->delete_key("LastRewardTime");
+    kill(getpid(), SIGKILL);  // no destructor, no flush
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  auto store = open_file(file_);
+  EXPECT_EQ(store->get_int("CoinsPrefString"), 42);
+  EXPECT_EQ(store->get_string("Username"), "Ann,AMAAmVwK3Ag=");
+  EXPECT_FALSE(store->has_key("LastRewardTime"));
+}
+
+TEST_F(SqliteSettingsStoreTest, WriteBlockedByAnotherProgramIsKeptAndSavedLater) {
+  auto store = open_file(file_);
+  store->set_int("LastRewardTime", 1);
+  RawDatabase other(file_);
+  ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+
+  store->set_int("CoinsPrefString", 7);
+  store->set_string("Username", "Bob");
+  store->delete_key("LastRewardTime");
+  EXPECT_EQ(Log::count(Log::Level::Error, file_.string()), 1);
+  EXPECT_TRUE(store->has_unsaved_changes());
+  EXPECT_EQ(store->get_int("CoinsPrefString"), 7);
+  EXPECT_EQ(store->get_string("Username"), "Bob");
+  EXPECT_FALSE(store->has_key("LastRewardTime"));
+
+  ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+  store->flush();
+  EXPECT_FALSE(store->has_unsaved_changes());
+  EXPECT_EQ(Log::count(Log::Level::Info, "saved"), 1);
+
+  store = open_file(file_);
+  EXPECT_EQ(store->get_int("CoinsPrefString"), 7);
+  EXPECT_EQ(store->get_string("Username"), "Bob");
+  EXPECT_FALSE(store->has_key("LastRewardTime"));
+  EXPECT_EQ(Log::count(Log::Level::Error, ""), 1);
+}
+
+TEST_F(SqliteSettingsStoreTest, ValuesEditedByOtherToolsAreNotCoerced) {
+  struct Case {
+    const char* key;
+    const char* sql_value;
+    const char* as_string;
+  };
+  const Case cases[] = {
+      {"digits", "'12'", "12"},
+      {"real", "2.5", "fallback"},
+      {"big", "1099511627776", "fallback"},
+      {"blob", "x'00ff'", "fallback"},
+      {"null", "NULL", "fallback"},
+  };
+  open_file(file_).reset();
+  RawDatabase other(file_);
+  for (const Case& c : cases) {
+    std::string sql =
+        "INSERT INTO settings VALUES ('" + std::string(c.key) + "', " + c.sql_value + ")";
+    ASSERT_EQ(other.exec(sql), SQLITE_OK);
+  }
+  auto store = open_file(file_);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_TRUE(store->has_key(c.key));
+    EXPECT_EQ(store->get_int(c.key, -1), -1);
+    EXPECT_EQ(store->get_string(c.key, "fallback"), c.as_string);
+  }
+}
+
+// ---- Opening the game's settings file ----
+
+class OpenSettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Log::capture(); }
+  void TearDown() override { Log::stop_capture(); }
+  int errors() const { return Log::count(Log::Level::Error, ""); }
+
+  TempDir dir_;
+  ScopedEnv data_dir_env_{"RICOCHET_PAINT_DATA_DIR", std::nullopt};
+  ScopedEnv xdg_env_{"XDG_DATA_HOME", std::nullopt};
+  ScopedEnv home_env_{"HOME", (dir_.path() / "home").string()};
+};
+
+TEST_F(OpenSettingsStoreTest, FolderComesFromOptionsThenEnvironment) {
+  const fs::path d = dir_.path();
+  struct Case {
+    const char* name;
+    fs::path option;
+    std::optional<std::string> data_dir, xdg;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {"option first", d / "opt", (d / "env").string(), (d / "xdg").string(),
+       d / "opt/settings.db"},
+      {"variable over xdg", {}, (d / "env").string(), (d / "xdg").string(), d / "env/settings.db"},
+      {"xdg", {}, std::nullopt, (d / "xdg").string(), d / "xdg/ricochet-paint/settings.db"},
+      {"relative xdg ignored",
+       {},
+       std::nullopt,
+       "rel/xdg",
+       d / "home/.local/share/ricochet-paint/settings.db"},
+      {"empty values ignored", {}, "", "", d / "home/.local/share/ricochet-paint/settings.db"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data_dir_env_.set(c.data_dir);
+    xdg_env_.set(c.xdg);
+    SettingsStoreOptions options{c.option};
+    EXPECT_EQ(settings_file_path(options), c.expected);
+
+    Log::clear_captured();
+    auto store = open_settings_store(options);
+    EXPECT_NE(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
+    EXPECT_TRUE(fs::is_regular_file(c.expected));
+    EXPECT_EQ(Log::count(Log::Level::Info, "using " + c.expected.string()), 1);
+    EXPECT_EQ(errors(), 0);
+  }
+}
+
+TEST_F(OpenSettingsStoreTest, ReopenKeepsValues) {
+  SettingsStoreOptions options{dir_.path() / "data"};
+  open_settings_store(options)->set_int("LevelNumber", 12);
+  EXPECT_EQ(open_settings_store(options)->get_int("LevelNumber"), 12);
+  EXPECT_EQ(errors(), 0);
+}
+
+std::string damaged_table_page(const fs::path& dir) {
+  fs::path file = dir / "source.db";
+  {
+    auto store = open_file(file);
+    for (int i = 0; i < 50; ++i) store->set_int("Status-ball" + std::to_string(i), 1);
+  }
+  std::string bytes = read_file(file);
+  EXPECT_GE(bytes.size(), 8192u);
+  for (size_t i = 4096; i < 8192; ++i) bytes[i] = char(0xA5);
+  return bytes;
+}
+
+std::string foreign_database(const fs::path& dir) {
+  fs::path file = dir / "source.db";
+  RawDatabase(file).exec("CREATE TABLE settings (name TEXT, data BLOB)");
+  return read_file(file);
+}
+
+TEST_F(OpenSettingsStoreTest, DamagedFileIsMovedAsideAndReplaced) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path&)> contents;
+  };
+  const Case cases[] = {
+      {"garbage", [](const fs::path&) { return std::string(5000, 'G'); }},
+      {"header then garbage",
+       [](const fs::path&) {
+         return std::string("SQLite format 3\0", 16) + std::string(600, 'x');
+       }},
+      {"damaged table page", damaged_table_page},
+      {"foreign table", foreign_database},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.db";
+    const std::string bytes = c.contents(dir.path());
+    write_file(file, bytes);
+    Log::clear_captured();
+
+    auto store = open_settings_store({dir.path()});
+    EXPECT_EQ(errors(), 1);
+    EXPECT_EQ(Log::count(Log::Level::Error, file.string()), 1);
+    auto moved = files_starting_with(dir.path(), "settings.db.corrupt-");
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_TRUE(read_file(moved[0]) == bytes) << "the moved file differs from the damaged one";
+    ASSERT_NE(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
+    EXPECT_FALSE(store->has_key("Status-ball1"));
+    store->set_int("CoinsPrefString", 5);
+
+    store = open_settings_store({dir.path()});
+    EXPECT_EQ(store->get_int("CoinsPrefString"), 5);
+    EXPECT_EQ(errors(), 1);
+    EXPECT_EQ(files_starting_with(dir.path(), "settings.db.corrupt-").size(), 1u);
+  }
+}
+
+TEST_F(OpenSettingsStoreTest, UnusableLocationFallsBackToMemory) {
+  const fs::path d = dir_.path();
+  write_file(d / "file", "not a folder");
+  fs::create_directories(d / "taken/settings.db");
+  const fs::path locations[] = {d / "file/sub", d / "file", "/proc/rp-settings-test/sub",
+                                d / "taken"};
+  for (const fs::path& location : locations) {
+    SCOPED_TRACE(location);
+    Log::clear_captured();
+    auto store = open_settings_store({location});
+    EXPECT_EQ(errors(), 1);
+    EXPECT_EQ(Log::count(Log::Level::Error, location.string()), 1);
+    EXPECT_EQ(Log::count(Log::Level::Info, ""), 0);
+    ASSERT_NE(dynamic_cast<MemorySettingsStore*>(store.get()), nullptr);
+    store->set_int("CoinsPrefString", 3);
+    EXPECT_EQ(store->get_int("CoinsPrefString"), 3);
+  }
+  EXPECT_EQ(read_file(d / "file"), "not a folder");
+  EXPECT_TRUE(fs::is_directory(d / "taken/settings.db"));
+}
+
+}  // namespace
+}  // namespace engine
