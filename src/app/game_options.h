@@ -1,0 +1,28 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+// What the command line asks of one run of the game.
+struct GameOptions {
+  // Headless: the bot plays the level of this number (or the stored one) and prints each shot.
+  bool demo = false;
+  std::optional<int> level;           // level number to start in (default: the stored one)
+  std::optional<std::string> screenshot;  // render offscreen and write this PNG, then quit
+  int frames = 0;                     // with screenshot/demo: frames to run (0: until done)
+  std::optional<std::string> data_dir;  // where the stored settings live
+  int width = 540;
+  int height = 960;
+};
+
+// Parses the command line; on a bad option prints usage to stderr and returns nothing.
+std::optional<GameOptions> parse_options(int argc, char** argv);
+
+#ifdef RP_HAS_DESKTOP
+// Runs the game in a window (or offscreen for a screenshot). Returns the process exit code.
+int run_desktop_game(const GameOptions& options);
+#endif
+
+}  // namespace app
