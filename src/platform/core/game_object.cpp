@@ -23,6 +23,7 @@ void GameObject::set_active(bool active) {
 }
 
 void GameObject::attach(std::unique_ptr<Component> component) {
+  World::BusyScope busy(world_);
   Component& c = *component;
   c.owner_ = this;
   components_.push_back(std::move(component));
@@ -31,6 +32,7 @@ void GameObject::attach(std::unique_ptr<Component> component) {
 }
 
 void GameObject::refresh_activation() {
+  World::BusyScope busy(world_);
   const bool active = active_in_hierarchy();
   // Index loops: a hook may add components to this object.
   for (size_t i = 0; i < components_.size(); ++i) {

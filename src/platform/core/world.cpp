@@ -49,6 +49,7 @@ void World::set_settings(std::unique_ptr<SettingsStore> store) {
 // --- Objects ---
 
 GameObject& World::create_object(std::string name, Transform* parent) {
+  BusyScope busy(*this);
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(name)));
   GameObject& object = *objects_.back();
   add_root(object);
@@ -79,13 +80,13 @@ void World::remove(GameObject& object) {
   if (object.removal_pending_) return;
   object.removal_pending_ = true;
   pending_removal_.push_back(Ref<Object>(&object));
-  if (!in_frame_) process_removals();
+  if (!busy()) process_removals();
 }
 
 void World::remove(Component& component) {
   if (component.removed_) return;
   pending_removal_.push_back(Ref<Object>(&component));
-  if (!in_frame_) process_removals();
+  if (!busy()) process_removals();
 }
 
 void World::keep_across_loads(GameObject& object) {
@@ -130,6 +131,7 @@ void World::remove_root(GameObject& object) {
 }
 
 void World::destroy_now(GameObject& object) {
+  BusyScope busy(*this);
   // Every object of the subtree says goodbye first, then they all go together.
   std::vector<GameObject*> subtree{&object};
   for (size_t i = 0; i < subtree.size(); ++i)
@@ -160,7 +162,15 @@ void World::destroy_now(GameObject& object) {
   std::erase_if(objects_, [&](const auto& o) { return doomed.count(o.get()) != 0; });
 }
 
+World::BusyScope::~BusyScope() {
+  if (--world_.busy_ > 0) return;
+  // Whatever waited for the world to be free happens now, itself inside a busy scope.
+  if (!world_.pending_removal_.empty()) world_.process_removals();
+  if (world_.pending_scene_ >= 0) world_.apply_scene_load();
+}
+
 void World::process_removals() {
+  BusyScope busy(*this);
   // Removing may ask for more removals (a hook removing another object): loop until done.
   while (!pending_removal_.empty()) {
     std::vector<Ref<Object>> batch;
@@ -200,7 +210,7 @@ void World::load_scene(int build_index) {
     return;
   }
   pending_scene_ = build_index;
-  if (!in_frame_) apply_scene_load();
+  if (!busy()) apply_scene_load();
 }
 
 std::string World::active_scene_name() const {
@@ -209,6 +219,7 @@ std::string World::active_scene_name() const {
 }
 
 void World::apply_scene_load() {
+  BusyScope busy(*this);
   int index = pending_scene_;
   pending_scene_ = -1;
   if (index < 0) return;
@@ -240,7 +251,7 @@ void World::step(float delta_time) {
     input_.end_frame();
     return;
   }
-  in_frame_ = true;
+  BusyScope frame(*this);
   const float dt = std::clamp(delta_time, 0.0f, Time::kMaximumDeltaTime);
   time_.delta_time_ = dt;
   time_.time_ += dt;
@@ -266,7 +277,6 @@ void World::step(float delta_time) {
 
   process_removals();
   if (pending_scene_ >= 0) apply_scene_load();
-  in_frame_ = false;
   input_.end_frame();
 }
 

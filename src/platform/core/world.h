@@ -145,6 +145,20 @@ class World {
   void add_root(GameObject& object);
   void remove_root(GameObject& object);
 
+  // While the world is busy (a frame, a hook, a scene being built, a removal), removals and
+  // scene loads wait; when it stops being busy outside a frame they happen.
+  class BusyScope {
+   public:
+    explicit BusyScope(World& world) : world_(world) { ++world_.busy_; }
+    ~BusyScope();
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+   private:
+    World& world_;
+  };
+  bool busy() const { return busy_ > 0; }
+
   Time time_;
   Input input_;
   Screen screen_;
@@ -171,7 +185,7 @@ class World {
   std::map<int, SceneEntry> scenes_;
   int active_scene_ = -1;
   int pending_scene_ = -1;
-  bool in_frame_ = false;
+  int busy_ = 0;
   bool paused_ = false;
   bool tearing_down_ = false;
 

@@ -135,3 +135,29 @@ TEST_F(FrameOrderTest, SearchesFindOnlyActiveObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+// Removes its own object as soon as it is made, as a duplicate singleton does.
+class RemovesItselfAtCreation : public engine::Component {
+ public:
+  void on_create() override { world().remove(game_object()); }
+};
+
+TEST_F(FrameOrderTest, RemovalAskedDuringCreationWaitsUntilTheCallerIsDone) {
+  world.register_scene(3, "dup", [&](engine::World& w) {
+    GameObject& o = w.create_object("dup");
+    o.add_component<RemovesItselfAtCreation>();
+    o.add_component<Recorder>(journal, "after");  // the builder still fills it in
+  });
+  world.load_scene(3);
+  EXPECT_EQ(world.find("dup"), nullptr);
+  EXPECT_EQ(journal, (Journal{"after:create", "after:enable", "after:disable", "after:destroy"}));
+
+  journal.clear();
+  GameObject& loose = object("loose");
+  loose.add_component<RemovesItselfAtCreation>();
+  EXPECT_EQ(world.find("loose"), nullptr);
+}
+
+}  // namespace
