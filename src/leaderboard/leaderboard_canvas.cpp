@@ -1,0 +1,70 @@
+#include "leaderboard/leaderboard_canvas.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "flow/text_format.h"
+#include "flow/toast.h"
+#include "platform/core/game_object.h"
+#include "platform/core/log.h"
+#include "platform/core/transform.h"
+#include "profile/game_settings.h"
+
+namespace {
+
+// Whole number with its thousands grouped: 1234567 -> "1,234,567".
+std::string Grouped(int value) {
+  std::string digits = std::to_string(std::llabs(static_cast<long long>(value)));
+  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
+  return value < 0 ? "-" + digits : digits;
+}
+
+// "{0} <sprite={1}>": the name part of a username value and its country's flag glyph.
+std::string NameAndFlag(std::string_view usernameValue, int countryIndex) {
+  const int flag =
+      GameSettings::gameSettings ? GameSettings::gameSettings->GetIndex(countryIndex) : 0;
+  return FormatText("{0} <sprite={1}>",
+                    {GameSettings::DisplayName(usernameValue), std::to_string(flag)});
+}
+
+}  // namespace
+
+void LeaderboardEntryUI::Set(const std::string& username, int score, bool ownEntry) {
+  if (thisImage) thisImage->color = ownEntry ? OwnRowColor : OtherRowColor;
+  if (usernameText)
+    usernameText->text =
+        dontIncludeRank
+            ? username
+            : FormatText("{0}. {1}", {std::to_string(transform().sibling_index() + 1), username});
+  if (scoreText) scoreText->text = "Score: " + Grouped(score);
+}
+
+void LeaderboardCanvas::Open() {
+  LeaderboardDatabase* db = database();
+  if (!db || !db->HasData()) {
+    if (Toast* toast = Toast::toast())
+      toast->Show(std::string(LoadingMessage));
+    else
+      engine::Log::error("LeaderboardCanvas: no toast to say the data is still loading");
+    return;
+  }
+  if (panel) panel->set_active(true);
+  if (personalEntry)
+    personalEntry->Set(NameAndFlag(GameSettings::Username(), GameSettings::CountryIndex()),
+                       GameSettings::TotalEarnings(), true);
+}
+
+void LeaderboardCanvas::Populate(const std::vector<LeaderboardEntry>& leaderboardEntries) {
+  for (const auto& row : entries)
+    if (row) row->game_object().set_active(false);
+  const std::string own = GameSettings::Username();
+  const size_t shown = std::min(entries.size(), leaderboardEntries.size());
+  for (size_t i = 0; i < shown; ++i) {
+    const LeaderboardEntry& entry = leaderboardEntries[i];
+    LeaderboardEntryUI* row = entries[i].get();
+    if (!row) continue;
+    row->Set(NameAndFlag(entry.username, entry.countryIndex), entry.score, entry.username == own);
+    row->game_object().set_active(true);
+  }
+}
