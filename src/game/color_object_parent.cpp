@@ -1,0 +1,84 @@
+#include "game/color_object_parent.h"
+
+#include <algorithm>
+
+#include "flow/ui_panels.h"
+#include "game/ball_movement.h"
+#include "game/color_object.h"
+#include "game/path_ray_casting.h"
+#include "platform/core/transform.h"
+#include "platform/core/world.h"
+
+const engine::MethodTable* ColorObjectParent::schedulable_methods() const {
+  static const auto table = engine::MethodTable::of<ColorObjectParent>(
+      {{"ClearAddedScoreText", &ColorObjectParent::ClearAddedScoreText}});
+  return &table;
+}
+
+int ColorObjectParent::ChildCount() const {
+  return transform().child_count();
+}
+
+void ColorObjectParent::ClearAddedScore() {
+  if (UIPanels* hud = UIPanels::instance.get(); hud && hud->Addedscore) hud->Addedscore->text = "";
+}
+
+void ColorObjectParent::ClearAddedScoreText() {
+  ClearAddedScore();
+}
+
+ColorObject* ColorObjectParent::FindTarget() const {
+  for (engine::Transform* child : transform().children()) {
+    engine::GameObject& object = child->game_object();
+    if (object.removal_pending() || !object.active_in_hierarchy()) continue;
+    if (auto* target = object.get_component<ColorObject>()) return target;
+  }
+  return nullptr;
+}
+
+int ColorObjectParent::PathSize() const {
+  const PathRayCasting* path = world().find_component<PathRayCasting>();
+  return path ? static_cast<int>(path->linePositions->size()) : 0;
+}
+
+void ColorObjectParent::on_update() {
+  UIPanels* hud = UIPanels::instance.get();
+  if (ChildCount() == 0 && hud && !hud->LevelFailShowing()) hud->LevelComplete();
+
+  BallMovement* ball = BallMovement::instance.get();
+  if (!ball) return;
+  const bool flightOver = ball->currentPos == PathSize();
+
+  if (world().input().pointer_down() && ChildCount() > 0 && ball->controlUser && flightOver)
+    ResetBallDestinationPos();
+
+  if (!ball->destinationPoints->empty() && ball->currentPos == PathSize()) {
+    SetIntiallBallPos();
+    if (StartScalling) {
+      if (ColorObject* target = FindTarget()) target->invoke("StartScalling", BurstDelay);
+      StartScalling = false;
+    }
+  }
+
+  if (AllChilds.empty()) {
+    if (ColorObject* target = FindTarget()) target->startAnimating = false;
+    StartScalling = false;
+  }
+}
+
+void ColorObjectParent::ResetBallDestinationPos() {
+  BallMovement* ball = BallMovement::instance.get();
+  if (!ball) return;
+  ball->destinationPoints->clear();
+  ball->currentPos = 0;
+  ball->stopBall = false;
+  if (!ball->invalidInput) ball->showPath = true;
+}
+
+void ColorObjectParent::SetIntiallBallPos() {
+  BallMovement* ball = BallMovement::instance.get();
+  if (!ball) return;
+  const float t = std::clamp(world().time().delta_time() * HomeEaseRate, 0.0f, 1.0f);
+  engine::Transform& at = ball->transform();
+  at.set_position(glm::mix(at.position(), BallHome, t));
+}
