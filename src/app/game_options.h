@@ -9,16 +9,22 @@ namespace app {
 struct GameOptions {
   // Headless: the bot plays the level of this number (or the stored one) and prints each shot.
   bool demo = false;
-  std::optional<int> level;           // level number to start in (default: the stored one)
+  // Validate every shipped level and prove the bot clears each one; print a table.
+  bool check_levels = false;
+  bool help = false;
+  // Level to start in, as its title counts (1 = "LEVEL 1"); stored as the level number
+  // (N - 1) so the HUD and the progress agree. Default: the stored one.
+  std::optional<int> level;
   std::optional<std::string> screenshot;  // render offscreen and write this PNG, then quit
-  int frames = 0;                     // with screenshot/demo: frames to run (0: until done)
-  std::optional<std::string> data_dir;  // where the stored settings live
+  int frames = 0;                         // with screenshot/demo: frames to run (0: until done)
+  std::optional<std::string> data_dir;    // where the stored settings live
   int width = 540;
   int height = 960;
 };
 
 // Parses the command line; on a bad option prints usage to stderr and returns nothing.
 std::optional<GameOptions> parse_options(int argc, char** argv);
+const char* usage_text();
 
 #ifdef RP_HAS_DESKTOP
 // Runs the game in a window (or offscreen for a screenshot). Returns the process exit code.

@@ -1,0 +1,149 @@
+// A whole level played headless: frames per second of the bot's game (physics, components,
+// tweens, no drawing), the time of one frame while aiming and while flying, and the heap
+// allocations of an aiming frame.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "app/bot/bot_player.h"
+#include "app/level/game_scenes.h"
+#include "flow/main_menu.h"
+#include "game/ball_movement.h"
+#include "game/color_object_parent.h"
+#include "game/path_ray_casting.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+namespace {
+
+long g_allocations = 0;
+
+constexpr float kDt = 1.0f / 60;
+constexpr int kStormLevel = 5;  // the shipped level with 60 targets
+
+void start(engine::World& world, int level) {
+  world.screen() = {1080, 1920};
+  MainMenu::LevelNumber(level - 1);
+  app::start_game(world);
+  world.step(kDt);
+  world.step(kDt);
+}
+
+// Aims in a loaded level: the pointer pressed on the playfield and held.
+void begin_aim(engine::World& world) {
+  world.input().press({540, 960});
+  world.step(kDt);
+  world.step(kDt);
+}
+
+void BM_BotPlaysTheStormLevel(benchmark::State& state) {
+  engine::Log::capture(true);
+  long frames = 0;
+  for (auto _ : state) {
+    engine::World world;
+    start(world, kStormLevel);
+    app::BotPlayer bot;
+    long n = 0;
+    while (bot.outcome() == app::BotPlayer::Outcome::Playing && n < 60 * 120) {
+      bot.step(world, kDt);
+      ++n;
+    }
+    frames += n;
+    if (bot.outcome() != app::BotPlayer::Outcome::Complete) state.SkipWithError("not cleared");
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / state.iterations());
+  state.counters["frames_per_second"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+  engine::Log::stop_capture();
+}
+BENCHMARK(BM_BotPlaysTheStormLevel)->Unit(benchmark::kMillisecond);
+
+void BM_FrameWhileAiming(benchmark::State& state) {
+  engine::Log::capture(true);
+  engine::World world;
+  start(world, kStormLevel);
+  begin_aim(world);
+  float x = 540;
+  long allocations = 0, frames = 0;
+  for (auto _ : state) {
+    x = x > 560 ? 520 : x + 2;  // a slow sideways drag: the heading and the path change
+    world.input().move({x, 960});
+    long before = g_allocations;
+    world.step(kDt);
+    allocations += g_allocations - before;
+    ++frames;
+  }
+  state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
+  state.counters["path_points"] =
+      static_cast<double>(BallMovement::instance->pathScript->linePositions->size());
+  engine::Log::stop_capture();
+}
+BENCHMARK(BM_FrameWhileAiming)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the ball at rest, nothing pressed.
+void BM_FrameWhileResting(benchmark::State& state) {
+  engine::Log::capture(true);
+  engine::World world;
+  start(world, kStormLevel);
+  long allocations = 0, frames = 0;
+  for (auto _ : state) {
+    long before = g_allocations;
+    world.step(kDt);
+    allocations += g_allocations - before;
+    ++frames;
+  }
+  state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
+  engine::Log::stop_capture();
+}
+BENCHMARK(BM_FrameWhileResting)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameWhileFlying(benchmark::State& state) {
+  engine::Log::capture(true);
+  auto world = std::make_unique<engine::World>();
+  auto fire = [&] {
+    world = std::make_unique<engine::World>();
+    start(*world, kStormLevel);
+    app::BotPlayer bot;
+    bot.aim_next_at(71.5f);  // a long zigzag across the field
+    while (BallMovement::instance->numberofBalls == 0) bot.step(*world, kDt);
+  };
+  fire();
+  for (auto _ : state) {
+    BallMovement* ball = BallMovement::instance.get();
+    if (ball->currentPos >= static_cast<int>(ball->destinationPoints->size())) {
+      state.PauseTiming();
+      fire();
+      state.ResumeTiming();
+    }
+    world->step(kDt);
+  }
+  engine::Log::stop_capture();
+}
+BENCHMARK(BM_FrameWhileFlying)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// Every heap allocation of the program is counted. (GCC cannot see that these pair up.)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  ++g_allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  return operator new(size);
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+  std::free(p);
+}

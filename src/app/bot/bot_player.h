@@ -1,0 +1,82 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/bot/shot_planner.h"
+#include "platform/core/math.h"
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+// Plays the loaded level like a player, through the world's input only: when the ball rests
+// at home with no burst pending, it plans a shot (ShotPlanner), presses on the playfield,
+// drags until the ball's heading is the planned one (the heading turns by BallMovement's own
+// rule, (prevPos - currPos) x rotationSpeed x frame time, so it watches the heading and
+// corrects like a player watching the line), holds still for a frame and lets go.
+class BotPlayer {
+ public:
+  enum class Outcome { Playing, Complete, Failed };
+
+  struct Shot {
+    int number = 0;
+    float heading = 0;
+    int expected = 0;  // targets the plan touches
+    int hit = -1;      // targets that burst (-1 until known)
+    int left = 0;      // targets left after the burst
+  };
+
+  struct Options {
+    // Wait for the painted targets to burst before the next aim (as a careful player does).
+    // Off: shoot again as soon as the ball is back in the start zone.
+    bool wait_for_bursts = true;
+  };
+
+  BotPlayer() = default;
+  explicit BotPlayer(Options options, ShotPlanner planner = ShotPlanner())
+      : options_(options), planner_(planner) {}
+
+  // The next shot goes at this heading instead of the planned one.
+  void aim_next_at(float heading) { forced_heading_ = heading; }
+
+  // Feeds the input for one frame, runs it, and looks at the result.
+  void step(engine::World& world, float dt);
+
+  Outcome outcome() const { return outcome_; }
+  const std::vector<Shot>& shots() const { return shots_; }
+  // A finished shot whose result has not been taken yet (for printing as the game goes).
+  bool take_finished_shot(Shot& shot);
+
+ private:
+  enum class Phase { Waiting, Pressed, Dragging, Holding, Released };
+
+  bool ready(engine::World& world) const;
+  void plan(engine::World& world);
+  void before_frame(engine::World& world, float dt);
+  void after_frame(engine::World& world);
+
+  Options options_;
+  ShotPlanner planner_;
+  std::optional<float> forced_heading_;
+  Phase phase_ = Phase::Waiting;
+  Outcome outcome_ = Outcome::Playing;
+  std::vector<Shot> shots_;
+  size_t reported_ = 0;
+  float target_heading_ = 0;
+  float pointer_x_ = 0.5f;  // viewport
+  int phase_frames_ = 0;
+  int targets_before_ = 0;
+  int ready_frames_ = 0;
+};
+
+// Targets of the loaded level that have not burst yet, as outlines seen from above.
+std::vector<Footprint> remaining_target_outlines(engine::World& world);
+int remaining_target_count(engine::World& world);
+// The ball's heading in degrees, -180..180 (0: towards "Top").
+float ball_heading(engine::World& world);
+
+}  // namespace app

@@ -1,0 +1,74 @@
+#include "app/bot/shot_planner.h"
+
+#include <cmath>
+
+#include "app/bot/flight_model.h"
+#include "app/bot/target_sweep.h"
+
+namespace app {
+
+std::vector<int> ShotPlanner::touched(const std::vector<engine::Vec3>& route,
+                                      engine::Vec3 ball_position, engine::Vec3 home,
+                                      const std::vector<Footprint>& targets) const {
+  std::vector<engine::Vec3> trail;
+  FlightModel::simulate(route, ball_position, home, settings_.frame_time, trail);
+  const float reach = settings_.ball_radius - settings_.hit_margin;
+  std::vector<int> hit;
+  for (size_t t = 0; t < targets.size(); ++t) {
+    for (size_t i = 1; i < trail.size(); ++i) {
+      engine::Vec2 a{trail[i - 1].x, trail[i - 1].z}, b{trail[i].x, trail[i].z};
+      if (segment_distance(targets[t], a, b) < reach) {
+        hit.push_back(static_cast<int>(t));
+        break;
+      }
+    }
+  }
+  return hit;
+}
+
+PlannedShot ShotPlanner::plan(engine::Physics& physics, const PathQuery& query,
+                              engine::Vec3 ball_position, engine::Vec3 home,
+                              const std::vector<Footprint>& targets) const {
+  const int steps = static_cast<int>(std::lround(2 * settings_.max_heading / settings_.step));
+  struct Candidate {
+    float heading;
+    std::vector<int> hit;
+  };
+  std::vector<Candidate> candidates;
+  candidates.reserve(steps + 1);
+  PathQuery q = query;
+  std::vector<engine::Vec3> route;
+  size_t best = 0;
+  for (int i = 0; i <= steps; ++i) {
+    float heading = -settings_.max_heading + i * settings_.step;
+    q.forward = heading_forward(heading);
+    predict_path(physics, q, route);
+    candidates.push_back({heading, touched(route, ball_position, home, targets)});
+    best = std::max(best, candidates.back().hit.size());
+  }
+
+  // The widest run of neighbouring headings that touch the same best set.
+  size_t run_start = 0, run_length = 0, best_start = 0, best_length = 0;
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    bool good = candidates[i].hit.size() == best;
+    if (good && run_length > 0 && candidates[i].hit == candidates[run_start].hit) {
+      ++run_length;
+    } else if (good) {
+      run_start = i;
+      run_length = 1;
+    } else {
+      run_length = 0;
+    }
+    if (run_length > best_length) best_start = run_start, best_length = run_length;
+  }
+
+  PlannedShot shot;
+  const Candidate& chosen = candidates[best_start + (best_length - 1) / 2];
+  shot.heading = chosen.heading;
+  shot.targets = chosen.hit;
+  q.forward = heading_forward(shot.heading);
+  predict_path(physics, q, shot.route);
+  return shot;
+}
+
+}  // namespace app

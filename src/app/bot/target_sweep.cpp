@@ -1,0 +1,61 @@
+#include "app/bot/target_sweep.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace app {
+namespace {
+
+float point_segment(engine::Vec2 p, engine::Vec2 a, engine::Vec2 b) {
+  engine::Vec2 ab = b - a;
+  float len2 = glm::dot(ab, ab);
+  float t = len2 > 0 ? std::clamp(glm::dot(p - a, ab) / len2, 0.0f, 1.0f) : 0.0f;
+  return glm::length(p - (a + ab * t));
+}
+
+// Distance from a point to an axis-aligned rectangle centred at the origin (0 inside).
+float point_rect(engine::Vec2 p, engine::Vec2 half) {
+  engine::Vec2 d = glm::max(glm::abs(p) - half, engine::Vec2{0, 0});
+  return glm::length(d);
+}
+
+bool segment_crosses_rect(engine::Vec2 a, engine::Vec2 b, engine::Vec2 half) {
+  // Slab test of the segment against the rectangle.
+  float t0 = 0, t1 = 1;
+  engine::Vec2 d = b - a;
+  for (int axis = 0; axis < 2; ++axis) {
+    if (std::abs(d[axis]) < 1e-9f) {
+      if (std::abs(a[axis]) > half[axis]) return false;
+      continue;
+    }
+    float u = (-half[axis] - a[axis]) / d[axis], v = (half[axis] - a[axis]) / d[axis];
+    if (u > v) std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+float segment_distance(const Footprint& outline, engine::Vec2 a, engine::Vec2 b) {
+  if (outline.radius > 0)
+    return std::max(0.0f, point_segment(outline.center, a, b) - outline.radius);
+  // Into the rectangle's own frame.
+  float angle = glm::radians(outline.angle_degrees);
+  engine::Vec2 u{std::cos(angle), -std::sin(angle)}, v{std::sin(angle), std::cos(angle)};
+  auto local = [&](engine::Vec2 p) {
+    engine::Vec2 d = p - outline.center;
+    return engine::Vec2{glm::dot(d, u), glm::dot(d, v)};
+  };
+  engine::Vec2 la = local(a), lb = local(b), half = outline.half_extents;
+  if (segment_crosses_rect(la, lb, half)) return 0;
+  float best = std::min(point_rect(la, half), point_rect(lb, half));
+  const engine::Vec2 corners[] = {
+      {-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+  for (const auto& c : corners) best = std::min(best, point_segment(c, la, lb));
+  return best;
+}
+
+}  // namespace app

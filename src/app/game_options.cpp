@@ -1,0 +1,85 @@
+#include "app/game_options.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace app {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ricochet-paint [options]\n"
+    "  --demo              the bot plays a level headless and prints each shot\n"
+    "  --level N           start in level N (1, 2, ...), stored as the level reached\n"
+    "  --data-dir DIR      keep the stored settings in DIR\n"
+    "  --screenshot FILE   render offscreen, write FILE (PNG) and quit\n"
+    "  --frames N          frames to run before the screenshot or the end of the demo\n"
+    "  --width W           window width in pixels (default 540)\n"
+    "  --height H          window height in pixels (default 960)\n"
+    "  --check-levels      validate every shipped level and prove the bot clears it\n"
+    "  --help              this text\n";
+
+bool parse_int(std::string_view text, int low, int high, int& out) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
+
+const char* usage_text() {
+  return kUsage;
+}
+
+std::optional<GameOptions> parse_options(int argc, char** argv) {
+  GameOptions options;
+  auto fail = [](const std::string& message) -> std::optional<GameOptions> {
+    std::fprintf(stderr, "ricochet-paint: %s\n%s", message.c_str(), kUsage);
+    return std::nullopt;
+  };
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    // Options that take a value read the next argument.
+    auto value = [&](std::string_view& out) {
+      if (i + 1 >= argc) return false;
+      out = argv[++i];
+      return true;
+    };
+    std::string_view v;
+    int n = 0;
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--demo") {
+      options.demo = true;
+    } else if (arg == "--check-levels") {
+      options.check_levels = true;
+    } else if (arg == "--level") {
+      if (!value(v) || !parse_int(v, 1, 1000000, n)) return fail("--level needs a number from 1");
+      options.level = n;
+    } else if (arg == "--frames") {
+      if (!value(v) || !parse_int(v, 0, 100000000, n)) return fail("--frames needs a number");
+      options.frames = n;
+    } else if (arg == "--width") {
+      if (!value(v) || !parse_int(v, 64, 8192, n)) return fail("--width needs 64 to 8192 pixels");
+      options.width = n;
+    } else if (arg == "--height") {
+      if (!value(v) || !parse_int(v, 64, 8192, n)) return fail("--height needs 64 to 8192 pixels");
+      options.height = n;
+    } else if (arg == "--data-dir") {
+      if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
+      options.data_dir = std::string(v);
+    } else if (arg == "--screenshot") {
+      if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
+      options.screenshot = std::string(v);
+    } else {
+      return fail("unknown option " + std::string(arg));
+    }
+  }
+  return options;
+}
+
+}  // namespace app

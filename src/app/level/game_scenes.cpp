@@ -1,0 +1,40 @@
+#include "app/level/game_scenes.h"
+
+#include <string>
+
+#include "app/level/level_catalog.h"
+#include "app/level/level_scene.h"
+#include "app/level/menu_scene.h"
+#include "flow/main_menu.h"
+#include "platform/core/world.h"
+#include "platform/storage/open_settings_store.h"
+
+namespace app {
+
+void register_game_scenes(engine::World& world) {
+  world.register_scene(kMenuScene, "Menu", build_menu_scene);
+  for (int scene = 1; scene <= LevelCatalog::kLevelScenes; ++scene) {
+    world.register_scene(scene, "Level " + std::to_string(scene), [scene](engine::World& w) {
+      // Read at each load, so a level file fixed on disk plays at the next retry.
+      build_level_scene(w, LevelCatalog(w.resources()).level_for_scene(scene));
+    });
+  }
+}
+
+void start_game(engine::World& world) {
+  register_game_scenes(world);
+  world.load_scene(kMenuScene);
+  // Until the main menu takes over, the game goes straight on to the level reached; the
+  // settings object made by the menu scene stays.
+  world.load_scene(MainMenu::LevelSceneIndex(MainMenu::LevelNumber()));
+}
+
+void prepare_game_world(engine::World& world, const GameOptions& options) {
+  engine::SettingsStoreOptions store;
+  if (options.data_dir) store.data_dir = *options.data_dir;
+  world.set_settings(engine::open_settings_store(store));
+  if (options.level) MainMenu::LevelNumber(*options.level - 1);
+  start_game(world);
+}
+
+}  // namespace app

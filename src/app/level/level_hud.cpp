@@ -1,0 +1,127 @@
+#include "app/level/level_hud.h"
+
+#include "app/level/procedural_textures.h"
+#include "app/level/ui_builder.h"
+#include "flow/level_complete_panel.h"
+#include "flow/level_fain_panel.h"
+#include "flow/ui_panels.h"
+#include "platform/core/world.h"
+#include "platform/ui/event_system.h"
+
+namespace app {
+namespace {
+
+using ui::Layout;
+namespace colors = ui::colors;
+
+// A panel over the whole screen: a dimmed backdrop that takes the pointer, a card, a title.
+engine::GameObject& panel(engine::World& world, const char* name, engine::Transform& hud,
+                          const char* title, engine::Color title_color,
+                          engine::CanvasGroup*& group) {
+  auto& backdrop = ui::stretched(world, name, hud);
+  ui::image(backdrop, colors::kDim);
+  group = &backdrop.add_component<engine::CanvasGroup>();
+  group->alpha = 0;
+  auto& card =
+      ui::element(world, "Card", backdrop.transform(), {{0.5f, 0.5f}, {0, 40}, {860, 980}});
+  ui::image(card, colors::kCard, nullptr, true);
+  auto& heading = ui::element(world, "Title", card.transform(), {{0.5f, 1}, {0, -150}, {800, 140}});
+  ui::label(heading, title, 92, title_color, "title");
+  backdrop.set_active(false);
+  return backdrop;
+}
+
+void complete_panel(engine::World& world, engine::Transform& hud, UIPanels& panels) {
+  engine::CanvasGroup* group = nullptr;
+  auto& object = panel(world, "Level Complete Panel", hud, "LEVEL COMPLETE", colors::kGold, group);
+  auto& card = object.transform().child(0);
+  auto& complete = object.add_component<LevelCompletePanel>();
+  complete.canvasGroup = group;
+
+  auto& breakdown = ui::element(world, "Score Label", card, {{0.5f, 0.5f}, {0, 140}, {760, 200}});
+  auto& score_label = ui::label<engine::RichText>(breakdown, "", 54);
+  score_label.line_spacing = 12;
+  complete.scoreLabel = score_label;
+
+  // The coin display (the coins label's parent) stays hidden until the count-up begins.
+  auto& coins = ui::element(world, "Coins", card, {{0.5f, 0.5f}, {0, -60}, {520, 130}});
+  auto& coin = ui::element(world, "Coin", coins.transform(), {{0, 0.5f}, {70, 0}, {110, 110}});
+  static const engine::SpritePtr disc = disc_sprite();
+  ui::image(coin, colors::kGold, disc, false, false);
+  auto& amount =
+      ui::element(world, "Coins Label", coins.transform(), {{0.5f, 0.5f}, {60, 0}, {380, 130}});
+  complete.coinsLabel = ui::label<engine::RichText>(amount, "x 0", 84, colors::kGold, "title");
+  coins.set_active(false);
+
+  engine::Ref<UIPanels> hud_ref = panels;
+  auto& next = ui::button(world, "Next Button", card, {{0.5f, 0}, {0, 150}, {520, 150}}, "NEXT",
+                          colors::kGreen, [hud_ref] {
+                            if (hud_ref) hud_ref->OnNextButtonpress();
+                          });
+  next.game_object().set_active(false);
+  complete.nextButton = next.game_object();
+  panels.levelCompletePanel = complete;
+}
+
+void fail_panel(engine::World& world, engine::Transform& hud, UIPanels& panels) {
+  engine::CanvasGroup* group = nullptr;
+  auto& object = panel(world, "Level Failed Panel", hud, "OUT OF SHOTS", colors::kCoral, group);
+  auto& card = object.transform().child(0);
+  auto& failed = object.add_component<LevelFainPanel>();
+  failed.canvasGroup = group;
+
+  auto& note = ui::element(world, "Note", card, {{0.5f, 0.5f}, {0, 150}, {760, 160}});
+  ui::label(note, "Targets are still standing.", 50, {0.85f, 0.87f, 0.95f, 1});
+
+  engine::Ref<UIPanels> hud_ref = panels;
+  auto& ads = ui::button(world, "Ads Button", card, {{0.5f, 0.5f}, {0, -80}, {560, 150}}, "+1 SHOT",
+                         colors::kSky, [hud_ref] {
+                           if (hud_ref) hud_ref->OnWatchVideoBUttonPress();
+                         });
+  ads.game_object().set_active(false);
+  failed.adsButton = ads.game_object();
+  auto& retry = ui::button(world, "Retry Button", card, {{0.5f, 0}, {0, 150}, {560, 150}}, "RETRY",
+                           colors::kCoral, [hud_ref] {
+                             if (hud_ref) hud_ref->OnRetryButtonPress();
+                           });
+  retry.game_object().set_active(false);
+  failed.retryButton = retry.game_object();
+  panels.levelFailPanel = failed;
+}
+
+}  // namespace
+
+engine::GameObject& build_level_hud(engine::World& world) {
+  auto& hud = ui::canvas(world, "HUD", 10);
+  auto& panels = hud.add_component<UIPanels>();
+  auto& root = hud.transform();
+
+  auto& score = ui::element(world, "Score", root, {{0, 1}, {60, -50}, {360, 130}, {0, 1}});
+  panels.scoreText =
+      ui::label(score, "0", 100, colors::kWhite, "title", engine::TextAlignment::Left);
+
+  auto& title = ui::element(world, "Level", root, {{0.5f, 1}, {0, -60}, {600, 110}, {0.5f, 1}});
+  panels.levelNumberText = ui::label(title, "LEVEL 1", 70, colors::kWhite, "title");
+
+  auto& added =
+      ui::element(world, "Added Score", root, {{0.5f, 1}, {0, -190}, {400, 130}, {0.5f, 1}});
+  panels.Addedscore = ui::label(added, "", 100, colors::kGold, "title");
+
+  auto& shots = ui::element(world, "Balls Count", root, {{0.5f, 0}, {0, 300}, {420, 150}});
+  panels.BallsCountInPlaceBall =
+      ui::label<engine::RichText>(shots, "", 56, colors::kWhite, "title");
+
+  // The swipe hint never takes the pointer: the first press must aim, not hit the hand.
+  auto& hand = ui::element(world, "Hand", root, {{0.5f, 0.5f}, {-300, -400}, {170, 170}});
+  static const engine::SpritePtr hand_picture = hand_sprite();
+  ui::image(hand, {1, 1, 1, 0.9f}, hand_picture, false, false);
+  panels.hand = *hand.get_component<engine::RectTransform>();
+
+  complete_panel(world, root, panels);
+  fail_panel(world, root, panels);
+
+  world.create_object("EventSystem").add_component<engine::EventSystem>();
+  return hud;
+}
+
+}  // namespace app

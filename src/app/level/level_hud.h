@@ -1,0 +1,15 @@
+#pragma once
+
+namespace engine {
+class World;
+class GameObject;
+}  // namespace engine
+
+namespace app {
+
+// The level's interface: the HUD canvas with UIPanels, its labels (score, title, shots left,
+// points note), the swipe-hint hand, the two result panels with their buttons wired to
+// UIPanels' handlers, and the scene's EventSystem.
+engine::GameObject& build_level_hud(engine::World& world);
+
+}  // namespace app

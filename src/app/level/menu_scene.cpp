@@ -1,0 +1,151 @@
+#include "app/level/menu_scene.h"
+
+#include <memory>
+
+#include "ads/ads_manager.h"
+#include "app/level/procedural_textures.h"
+#include "app/level/ui_builder.h"
+#include "flow/main_menu.h"
+#include "flow/toast.h"
+#include "leaderboard/leaderboard_canvas.h"
+#include "leaderboard/leaderboard_database.h"
+#include "platform/audio/audio_source.h"
+#include "platform/core/world.h"
+#include "platform/ui/event_system.h"
+#include "profile/game_settings.h"
+#include "profile/sounds_manager.h"
+#include "shop/ball_shop.h"
+
+namespace app {
+namespace {
+
+using ui::Layout;
+namespace colors = ui::colors;
+
+engine::AudioClipPtr clip(const char* name, const char* file) {
+  return std::make_shared<engine::AudioClip>(engine::AudioClip{name, file, 0});
+}
+
+SoundsManager& sounds_manager(engine::World& world, engine::Transform& settings) {
+  auto& object = world.create_object("Sounds Manager", &settings);
+  auto& sounds = object.add_component<SoundsManager>();
+  auto& music = object.add_component<engine::AudioSource>();
+  music.loop = true;
+  sounds.musicSource = music;
+  sounds.sfxSource = object.add_component<engine::AudioSource>();
+  sounds.ObstacleHitSound = clip("Obstacle Hit", "sounds/obstacle_hit.wav");
+  sounds.BlastSound = clip("Blast", "sounds/blast.wav");
+  sounds.clickSound = clip("Click", "sounds/click.wav");
+  sounds.winSound = clip("Win", "sounds/win.wav");
+  sounds.failSound = clip("Fail", "sounds/fail.wav");
+  sounds.menuMusicSound = clip("Menu Music", "sounds/menu_music.ogg");
+  sounds.gameMusicSound = clip("Game Music", "sounds/game_music.ogg");
+  return sounds;
+}
+
+// The toast: the component above its box, so its scheduled "Hide" runs while the box is hidden.
+Toast& toast(engine::World& world, engine::Transform& overlay) {
+  auto& holder = ui::stretched(world, "Toast", overlay);
+  auto& toast = holder.add_component<Toast>();
+  auto& box =
+      ui::element(world, "Toast Box", holder.transform(), {{0.5f, 0}, {0, 260}, {860, 140}});
+  ui::image(box, {0.08f, 0.08f, 0.12f, 0.9f}, nullptr, true, false);
+  toast.canvasGroup = box.add_component<engine::CanvasGroup>();
+  auto& text = ui::stretched(world, "Toast Text", box.transform());
+  toast.text = ui::label(text, "", 46);
+  box.set_active(false);
+  return toast;
+}
+
+// The fold-out in the top-right corner: child 0 the button that turns, then the three switches.
+void fold_out(engine::World& world, engine::Transform& overlay, GameSettings& settings) {
+  auto& rect_object =
+      ui::element(world, "Settings", overlay, {{1, 1}, {-90, -50}, {100, 100}, {0.5f, 1}});
+  settings.settingsParentRect = *rect_object.get_component<engine::RectTransform>();
+  static const engine::SpritePtr disc = disc_sprite();
+  engine::Ref<GameSettings> owner = settings;
+
+  auto& toggle =
+      ui::button(world, "Settings Button", rect_object.transform(), {{0.5f, 1}, {0, -50}, {96, 96}},
+                 "...", {0.2f, 0.22f, 0.3f, 0.9f}, [owner] {
+                   if (owner) owner->ShowHideSettings();
+                 });
+  toggle.game_object().get_component<engine::Image>()->sprite = disc;
+
+  struct Switch {
+    const char* name;
+    const char* caption;
+    void (GameSettings::*flip)();
+    engine::Ref<engine::Image> GameSettings::*icon;
+  };
+  const Switch switches[] = {
+      {"Sound", "SFX", &GameSettings::Sounds, &GameSettings::soundButton},
+      {"Music", "MUS", &GameSettings::Music, &GameSettings::musicButton},
+      {"Vibrate", "VIB", &GameSettings::Vibrate, &GameSettings::vibrateButton}};
+  float y = -150;
+  for (const Switch& s : switches) {
+    auto flip = s.flip;
+    auto& b = ui::button(world, s.name, rect_object.transform(), {{0.5f, 1}, {0, y}, {88, 88}},
+                         s.caption, colors::kSky, [owner, flip] {
+                           if (owner) (owner.get()->*flip)();
+                         });
+    auto* icon = b.game_object().get_component<engine::Image>();
+    icon->sprite = disc;
+    settings.*(s.icon) = *icon;
+    y -= 100;
+  }
+}
+
+void settings_object(engine::World& world) {
+  auto& object = world.create_object("Game Settings");
+  auto& settings = object.add_component<GameSettings>();
+  auto& root = object.transform();
+
+  settings.soundsManager = sounds_manager(world, root);
+
+  auto& shop = world.create_object("Ball Shop", &root);
+  settings.ballShop = shop.add_component<BallShop>();
+
+  auto& board = world.create_object("Leaderboard", &root);
+  auto& database = board.add_component<LeaderboardDatabase>();
+  auto& screen = board.add_component<LeaderboardCanvas>();
+  screen.leaderboardDatabase = database;
+  settings.leaderboardCanvas = screen;
+
+  // The overlay that every scene shows on top: the fold-out and the toast.
+  auto& overlay = ui::canvas(world, "Settings Canvas", 50, &root);
+  fold_out(world, overlay.transform(), settings);
+  settings.toast = toast(world, overlay.transform());
+}
+
+void ads_manager(engine::World& world) {
+  // One for the whole run, like the settings object: a later menu load finds it alive.
+  if (AdsManager::adsManager) return;
+  auto& object = world.create_object("Ads Manager");
+  object.add_component<AdsManager>();
+  world.keep_across_loads(object);
+}
+
+void play_menu(engine::World& world) {
+  auto& canvas = ui::canvas(world, "Menu", 0);
+  canvas.add_component<MainMenu>();
+  auto& backdrop = ui::stretched(world, "Backdrop", canvas.transform());
+  ui::image(backdrop, {0.1f, 0.11f, 0.16f, 1}, nullptr, false, false);
+  auto& title =
+      ui::element(world, "Title", canvas.transform(), {{0.5f, 0.66f}, {0, 0}, {1000, 220}});
+  ui::label(title, "RICOCHET PAINT", 120, colors::kGold, "title");
+  ui::button(world, "Play Button", canvas.transform(), {{0.5f, 0.4f}, {0, 0}, {560, 170}}, "PLAY",
+             colors::kGreen,
+             [&world] { world.load_scene(MainMenu::LevelSceneIndex(MainMenu::LevelNumber())); });
+  world.create_object("EventSystem").add_component<engine::EventSystem>();
+}
+
+}  // namespace
+
+void build_menu_scene(engine::World& world) {
+  settings_object(world);
+  ads_manager(world);
+  play_menu(world);
+}
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/core/game_object.h"
+#include "platform/render/assets.h"
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+
+namespace app::ui {
+
+// Interface objects sit on the layer "UI" (so GameSettings.PointerOverUI sees them) and carry a
+// layout rectangle. Positions and sizes are canvas units on the 1080 x 1920 reference screen.
+struct Layout {
+  engine::Vec2 anchor{0.5f, 0.5f};
+  engine::Vec2 position{0, 0};
+  engine::Vec2 size{100, 100};
+  engine::Vec2 pivot{0.5f, 0.5f};
+};
+
+namespace colors {
+inline constexpr engine::Color kWhite{1, 1, 1, 1};
+inline constexpr engine::Color kInk{0.1f, 0.11f, 0.16f, 1};
+inline constexpr engine::Color kCard{0.14f, 0.15f, 0.22f, 0.96f};
+inline constexpr engine::Color kDim{0.03f, 0.035f, 0.06f, 0.72f};
+inline constexpr engine::Color kGold{1, 0.78f, 0.2f, 1};
+inline constexpr engine::Color kGreen{0.24f, 0.83f, 0.55f, 1};
+inline constexpr engine::Color kCoral{1, 0.38f, 0.4f, 1};
+inline constexpr engine::Color kSky{0.35f, 0.62f, 1, 1};
+}  // namespace colors
+
+engine::GameObject& canvas(engine::World& world, const std::string& name, int sort_order,
+                           engine::Transform* parent = nullptr);
+engine::GameObject& element(engine::World& world, const std::string& name,
+                            engine::Transform& parent, const Layout& layout);
+// An element that fills its parent.
+engine::GameObject& stretched(engine::World& world, const std::string& name,
+                              engine::Transform& parent);
+
+engine::Image& image(engine::GameObject& object, engine::Color color,
+                     engine::SpritePtr sprite = nullptr, bool rounded = false,
+                     bool raycast_target = true);
+template <class TextType = engine::Text>
+TextType& label(engine::GameObject& object, const std::string& text, float font_size,
+                engine::Color color = colors::kWhite, const std::string& font = "body",
+                engine::TextAlignment alignment = engine::TextAlignment::Center) {
+  auto& t = object.add_component<TextType>();
+  t.text = text;
+  t.font_size = font_size;
+  t.color = color;
+  t.font = font;
+  t.alignment = alignment;
+  return t;
+}
+// A rounded button with a caption; `on_click` runs when it is clicked.
+engine::Button& button(engine::World& world, const std::string& name, engine::Transform& parent,
+                       const Layout& layout, const std::string& caption, engine::Color color,
+                       std::function<void()> on_click);
+
+}  // namespace app::ui

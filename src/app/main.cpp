@@ -1,0 +1,39 @@
+// The game's entry point: the desktop game, or headless the bot's demo and the level check.
+
+#include <iostream>
+
+#include "app/bot/demo_run.h"
+#include "app/bot/level_check.h"
+#include "app/game_options.h"
+#include "app/level/game_scenes.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+namespace {
+
+int run_demo(const app::GameOptions& options) {
+  engine::World world;
+  world.screen() = {options.width, options.height};
+  app::prepare_game_world(world, options);
+  app::DemoResult result = app::run_demo(world, &std::cout, options.frames);
+  return result.outcome == app::BotPlayer::Outcome::Playing ? 1 : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  auto options = app::parse_options(argc, argv);
+  if (!options) return 2;
+  if (options->help) {
+    std::cout << app::usage_text();
+    return 0;
+  }
+  if (options->check_levels) return app::check_levels(std::cout) ? 0 : 1;
+  if (options->demo) return run_demo(*options);
+#ifdef RP_HAS_DESKTOP
+  return app::run_desktop_game(*options);
+#else
+  engine::Log::info("this build has no window; the bot plays the demo instead");
+  return run_demo(*options);
+#endif
+}

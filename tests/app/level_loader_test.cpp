@@ -1,0 +1,143 @@
+#include "app/level/level_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+
+#include "app/level/level_catalog.h"
+#include "app/level/level_geometry.h"
+#include "platform/core/resources.h"
+#include "support/world_fixture.h"
+
+namespace {
+
+using nlohmann::json;
+
+// A shipped level's text, changed by `edit`, as the loader sees it.
+std::string shipped_with(const std::function<void(json&)>& edit) {
+  engine::Resources resources;
+  json doc = json::parse(*resources.read_text("levels/01.json"));
+  edit(doc);
+  return doc.dump();
+}
+
+struct BadFileCase {
+  const char* what;
+  std::function<void(json&)> edit;
+  const char* message;
+};
+
+class LevelLoaderTest : public testing_support::WorldTest {};
+
+TEST_F(LevelLoaderTest, NamesTheFileTheObjectAndTheFieldOfEveryFault) {
+  const BadFileCase cases[] = {
+      {"missing field", [](json& d) { d.erase("shots"); }, "levels/01.json: shots: missing"},
+      {"missing nested field", [](json& d) { d["targets"][4].erase("color"); },
+       "levels/01.json: targets[4].color: missing"},
+      {"wrong type", [](json& d) { d["shots"] = "three"; },
+       "levels/01.json: shots: expected a whole number"},
+      {"wrong type of container", [](json& d) { d["targets"] = json::object(); },
+       "levels/01.json: targets: expected an array"},
+      {"too few components",
+       [](json& d) {
+         d["targets"][4]["size"] = {0.1, 0.1};
+       },
+       "levels/01.json: targets[4].size: expected 3 numbers"},
+      {"too many components",
+       [](json& d) {
+         d["arena"]["walls"][1]["center"] = {0.5, 0.06, 0.15, 1};
+       },
+       "levels/01.json: arena.walls[1].center: expected 3 numbers"},
+      {"unknown shape", [](json& d) { d["targets"][2]["shape"] = "pyramid"; },
+       "levels/01.json: targets[2].shape: unknown shape \"pyramid\""},
+      {"misspelt field", [](json& d) { d["targets"][0]["colour"] = "#FFFFFF"; },
+       "levels/01.json: targets[0].colour: unknown field"},
+      {"bad colour", [](json& d) { d["targets"][3]["color"] = "#12345"; },
+       "levels/01.json: targets[3].color: expected \"#RRGGBB\""},
+      {"no shots", [](json& d) { d["shots"] = 0; },
+       "levels/01.json: shots: expected a whole number from 1 to 99"},
+      {"no Top wall", [](json& d) { d["arena"]["walls"][2]["name"] = "Far"; },
+       "levels/01.json: arena.walls: no wall named \"Top\""},
+      {"Top not the far wall", [](json& d) { d["arena"]["walls"][0]["center"][2] = 1.5; },
+       "levels/01.json: arena.walls[0].center: lies beyond the wall named \"Top\""},
+      {"start away from the ball",
+       [](json& d) {
+         d["arena"]["start"]["center"] = {0, 0.05, 0};
+       },
+       "levels/01.json: arena.start: must contain the ball's home"},
+      {"floor below the ball's rest", [](json& d) { d["arena"]["floor"]["center"][1] = -0.2; },
+       "levels/01.json: arena.floor: its top face must be at y 0"},
+      {"target out of reach", [](json& d) { d["targets"][1]["position"][1] = 0.5; },
+       "levels/01.json: targets[1].position: the target must reach the ball's height"},
+      {"target in a wall", [](json& d) { d["targets"][1]["position"][0] = 0.49; },
+       "levels/01.json: targets[1].position: overlaps wall \"Right\""},
+      {"targets on each other", [](json& d) { d["targets"][1]["position"][2] = 0.05; },
+       "levels/01.json: targets[1].position: overlaps targets[0]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto result = app::parse_level(shipped_with(c.edit), "levels/01.json");
+    EXPECT_FALSE(result.level);
+    EXPECT_EQ(result.error.rfind(c.message, 0), 0u) << result.error;
+  }
+}
+
+TEST_F(LevelLoaderTest, NotJsonAtAllIsReportedWithItsPosition) {
+  auto result = app::parse_level("{\"shots\": 3,", "levels/07.json");
+  EXPECT_FALSE(result.level);
+  EXPECT_NE(result.error.find("levels/07.json: not valid JSON"), std::string::npos);
+  EXPECT_NE(result.error.find("line 1"), std::string::npos) << result.error;
+}
+
+TEST_F(LevelLoaderTest, EveryShippedLevelLoadsAndAgreesWithTheGamesFixedPoints) {
+  engine::Resources resources;
+  app::LevelCatalog catalog(resources);
+  ASSERT_GE(catalog.file_count(), 3);
+  for (int n = 1; n <= catalog.file_count(); ++n) {
+    SCOPED_TRACE(app::LevelCatalog::file_name(n));
+    auto level = app::load_level(resources, app::LevelCatalog::file_name(n));
+    ASSERT_TRUE(level);
+    const app::ArenaBox* top = level->top_wall();
+    ASSERT_TRUE(top);
+    for (const auto& wall : level->walls) EXPECT_LE(wall.center.z, top->center.z);
+    EXPECT_GT(top->center.z, app::geometry::kBallHome.z);
+  }
+  EXPECT_EQ(errors_containing(""), 0);
+}
+
+TEST_F(LevelLoaderTest, ScenesShareTheShippedFilesInTurn) {
+  engine::Resources resources;
+  app::LevelCatalog catalog(resources);
+  int count = catalog.file_count();
+  EXPECT_EQ(catalog.file_for_scene(1), 1);
+  EXPECT_EQ(catalog.file_for_scene(count), count);
+  EXPECT_EQ(catalog.file_for_scene(count + 1), 1);
+  EXPECT_EQ(catalog.file_for_scene(51), (51 - 1) % count + 1);
+}
+
+TEST_F(LevelLoaderTest, ABrokenFileIsReplacedByTheLevelBeforeIt) {
+  auto dir = std::filesystem::temp_directory_path() / "rp_levels_fallback";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "levels");
+  engine::Resources shipped;
+  std::filesystem::copy_file(shipped.path("levels/01.json"), dir / "levels/01.json");
+  std::ofstream(dir / "levels/02.json") << "{\"shots\": 2}";
+  engine::Resources resources(dir);
+  app::LevelCatalog catalog(resources);
+
+  app::LevelData level = catalog.level_for_scene(2);
+  EXPECT_EQ(level.file, "levels/01.json");
+  EXPECT_EQ(errors_containing("levels/02.json: arena: missing"), 1);
+  EXPECT_EQ(errors_containing("playing levels/01.json in its place"), 1);
+
+  std::filesystem::remove(dir / "levels/01.json");
+  app::LevelData builtin = app::LevelCatalog(engine::Resources(dir)).level_for_scene(1);
+  EXPECT_EQ(builtin.file, "built-in level");
+  EXPECT_FALSE(builtin.targets.empty());
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

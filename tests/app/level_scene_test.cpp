@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "app/bot/bot_player.h"
+#include "app/bot/path_prediction.h"
+#include "app/level/level_geometry.h"
+#include "app/level/level_info.h"
+#include "app/level_fixture.h"
+#include "game/ball_movement.h"
+#include "game/color_object_parent.h"
+#include "game/path_ray_casting.h"
+#include "platform/core/world.h"
+#include "platform/physics/sphere_collider.h"
+#include "profile/game_settings.h"
+
+namespace {
+
+using testing_support::LevelTest;
+
+TEST_F(LevelTest, TheSceneAgreesWithTheGamesFixedPoints) {
+  start_level(1);
+  EXPECT_EQ(world.active_scene_index(), 1);
+  ASSERT_TRUE(GameSettings::gameSettings);  // made first, by the menu scene, and kept
+
+  BallMovement* ball = BallMovement::instance.get();
+  ASSERT_TRUE(ball);
+  const engine::GameObject& object = ball->game_object();
+  EXPECT_EQ(object.tag(), "Ball");
+  EXPECT_EQ(engine::Layers::name_of(object.layer()), "Ball");
+  const engine::Vec3 home = object.transform().position();
+  EXPECT_NEAR(glm::distance(home, app::geometry::kBallHome), 0, 1e-6);
+  EXPECT_NEAR(glm::distance(home, ColorObjectParent::BallHome), 0, 1e-6);
+  EXPECT_NEAR(glm::distance(object.transform().child(0).position(), home), 0, 1e-6);
+  auto* sphere = object.get_component<engine::SphereCollider>();
+  ASSERT_TRUE(sphere);
+  EXPECT_NEAR(sphere->radius() * object.transform().lossy_scale().x, app::geometry::kBallRadius,
+              1e-6);
+  EXPECT_EQ(ball->BallInAlevel, 3);
+
+  // The container sits at the origin unturned and unscaled, so splashes show at the targets.
+  auto* container = world.find_component<ColorObjectParent>();
+  ASSERT_TRUE(container);
+  EXPECT_EQ(container->transform().position(), engine::Vec3(0, 0, 0));
+  EXPECT_EQ(container->transform().rotation(), engine::Quat(1, 0, 0, 0));
+  EXPECT_EQ(container->transform().lossy_scale(), engine::Vec3(1, 1, 1));
+  EXPECT_EQ(container->ChildCount(), world.find_component<app::LevelInfo>()->targets);
+
+  // Straight ahead is +Z, into the wall named "Top", which sends the path back to the start
+  // zone: [ray origin, the Top point, the start zone's edge].
+  engine::GameObject* top = world.find("Top");
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->tag(), "Blocks");
+  std::vector<engine::Vec3> path;
+  PathRayCasting* casting = ball->pathScript.get();
+  app::predict_path(world.physics(),
+                    {home, engine::Vec3(0, 0, 1), casting->layerMask, casting->maxPoints}, path);
+  ASSERT_EQ(path.size(), 3u);
+  EXPECT_NEAR(path[1].x, 0, 1e-5);
+  EXPECT_GT(path[1].z, home.z);
+  EXPECT_NEAR(path[1].z, top->transform().position().z - top->transform().lossy_scale().z / 2,
+              1e-4);
+  EXPECT_LT(path[2].z, 0);
+}
+
+TEST_F(LevelTest, TheBotsPredictionIsThePathTheGameDraws) {
+  start_level(3);  // inner walls: bounces off more than the sides
+  BallMovement* ball = BallMovement::instance.get();
+  PathRayCasting* casting = ball->pathScript.get();
+  press(viewport_point(0.5f, 0.5f));
+  step();
+  std::vector<engine::Vec3> predicted;
+  for (float heading : {-70.0f, -33.5f, -8.0f, 0.0f, 12.25f, 47.0f, 74.0f}) {
+    SCOPED_TRACE(heading);
+    ball->transform().set_euler_angles({0, heading, 0});
+    step();  // held still: no turn, the path is rebuilt at this heading
+    app::predict_path(world.physics(),
+                      {ball->transform().child(0).position(), ball->transform().forward(),
+                       casting->layerMask, casting->maxPoints},
+                      predicted);
+    const auto& drawn = *casting->linePositions;
+    ASSERT_EQ(drawn.size(), predicted.size());
+    ASSERT_GE(drawn.size(), 2u);
+    for (size_t i = 0; i < drawn.size(); ++i)
+      EXPECT_NEAR(glm::distance(drawn[i], predicted[i]), 0, 1e-5);
+  }
+}
+
+}  // namespace
