@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,9 @@ namespace engine {
 class World;
 class GameObject;
 class Collider;
+class RigidBody;
+class BulletWorld;
+class ContactTracker;
 
 struct RayHit {
   Vec3 point;
@@ -21,20 +25,60 @@ struct RayHit {
 };
 
 // The collision world of a World (collision only: nothing is pushed or falls).
+//
+// Colliders take part while they are active and enabled, at their object's pose, scale and
+// layer. A collider is attached to the live rigid body on its object or its nearest ancestor
+// with one, else it is static. Static colliders never meet each other, nor do the colliders of
+// one object or of one body.
+//
+// Ray casts are exact for every shape. A cast never reports a collider that contains its origin
+// or whose surface it is leaving; a cast that starts on a surface and goes in reports it at
+// distance 0, so a ray reflected at a hit point and cast again goes on from there. Where the
+// nearest hit is an edge or a corner (of one collider or where several meet), the normal is one
+// that reflects the ray away from every collider there: a face normal where one does, else the
+// faces' bisector, else straight back.
+//
+// Contacts: each fixed step finds the pairs of colliders that touch (distance <= 0; exact for
+// any pair with a sphere, Bullet's contact algorithms with sharp edges otherwise). It sends
+// on_contact_begin on the first step of a contact, on_contact_stay on every later step of it and
+// on_contact_end on the first step without it, to the live components of both objects, each
+// told the other object: all ends, then begins, then stays. All of a step's events are worked
+// out before any is sent, so handlers may move, disable or remove anything.
+// A collider that is disabled or whose object is deactivated leaves at once; its contacts end
+// at the next step. An object asked to be removed takes part in no event from then on, not even
+// an end: the object is gone.
 class Physics {
  public:
+  // How far an unbounded cast reaches: many times any arena.
+  static constexpr float kRayReach = 10000;
+
   explicit Physics(World& world);
   ~Physics();
+  Physics(const Physics&) = delete;
+  Physics& operator=(const Physics&) = delete;
 
   // One fixed step: colliders follow their objects, contacts are worked out and delivered.
   void fixed_step(float dt);
 
-  // A ray with no distance limit when max_distance is infinite.
-  std::optional<RayHit> raycast(const Vec3& origin, const Vec3& direction, float max_distance,
-                                LayerMask mask);
+  // A ray with no distance limit when max_distance is infinite (then it reaches kRayReach).
+  std::optional<RayHit> raycast(const Vec3& origin, const Vec3& direction,
+                                float max_distance = std::numeric_limits<float>::infinity(),
+                                LayerMask mask = kAllLayers);
+
+  // Colliders in the collision world now.
+  int collider_count() const;
 
  private:
-  World& world_;
+  friend class Collider;
+  friend class RigidBody;
+  void add(Collider& collider);
+  void remove(Collider& collider);
+  void add(RigidBody& body);
+  void remove(RigidBody& body);
+
+  std::unique_ptr<BulletWorld> bullet_;
+  std::unique_ptr<ContactTracker> contacts_;
+  bool stepping_ = false;
 };
 
 }  // namespace engine

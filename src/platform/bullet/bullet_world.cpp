@@ -1,0 +1,290 @@
+#include "platform/bullet/bullet_world.h"
+
+#include <cmath>
+
+#include "platform/core/game_object.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/ray_selection.h"
+#include "platform/physics/rigid_body.h"
+
+namespace engine {
+namespace {
+
+// Contact points this far apart still touch: float poses put exactly touching shapes a rounding
+// error apart.
+constexpr double kContactTolerance = 1e-6;
+
+btVector3 to_bullet(const Vec3d& v) {
+  return btVector3(btScalar(v.x), btScalar(v.y), btScalar(v.z));
+}
+
+btTransform to_bullet(const WorldShape& shape) {
+  const Mat3d& m = shape.rotation();  // glm is column-major; btMatrix3x3 takes rows
+  const btMatrix3x3 basis{btScalar(m[0][0]), btScalar(m[1][0]), btScalar(m[2][0]),
+                          btScalar(m[0][1]), btScalar(m[1][1]), btScalar(m[2][1]),
+                          btScalar(m[0][2]), btScalar(m[1][2]), btScalar(m[2][2])};
+  return btTransform(basis, to_bullet(shape.center()));
+}
+
+// Margins 0: Bullet's default margin rounds box and cylinder edges by up to 0.04, which is
+// nearly the size of a target.
+std::unique_ptr<btCollisionShape> make_bullet_shape(const WorldShape& shape) {
+  const auto r = btScalar(shape.radius());
+  const auto h = btScalar(shape.half_length());
+  std::unique_ptr<btCollisionShape> made;
+  switch (shape.kind()) {
+    case WorldShape::Kind::Box:
+      made = std::make_unique<btBoxShape>(to_bullet(shape.half_extents()));
+      break;
+    case WorldShape::Kind::Sphere:
+      return std::make_unique<btSphereShape>(r);
+    case WorldShape::Kind::Capsule:
+      return std::make_unique<btCapsuleShape>(r, 2 * h);
+    case WorldShape::Kind::Cylinder:
+      made = std::make_unique<btCylinderShape>(btVector3(r, h, r));
+      break;
+  }
+  made->setMargin(0);
+  return made;
+}
+
+ColliderProxy& proxy_of(const btBroadphaseProxy* handle) {
+  auto* object = static_cast<const btCollisionObject*>(handle->m_clientObject);
+  return *static_cast<ColliderProxy*>(object->getUserPointer());
+}
+
+struct RayCandidates : btBroadphaseRayCallback {
+  std::vector<ColliderProxy*> found;
+  bool process(const btBroadphaseProxy* handle) override {
+    found.push_back(&proxy_of(handle));
+    return true;
+  }
+};
+
+struct BoxCandidates : btBroadphaseAabbCallback {
+  std::vector<ColliderProxy*> found;
+  bool process(const btBroadphaseProxy* handle) override {
+    found.push_back(&proxy_of(handle));
+    return true;
+  }
+};
+
+bool on_layers(const ColliderProxy& proxy, LayerMask mask) {
+  return (Layers::bit(proxy.collider->game_object().layer()) & mask) != 0;
+}
+
+}  // namespace
+
+BulletWorld::BulletWorld() = default;
+
+BulletWorld::~BulletWorld() {
+  for (auto& proxy : proxies_) {
+    world_.removeCollisionObject(proxy->object.get());
+    proxy->collider->proxy_ = nullptr;
+    proxy->collider->world_id_ = 0;
+  }
+}
+
+void BulletWorld::add(Collider& collider) {
+  if (collider.proxy_) return;
+  auto proxy = std::make_unique<ColliderProxy>();
+  proxy->collider = &collider;
+  proxy->id = ++next_id_;
+  proxy->index = proxies_.size();
+  proxy->object = std::make_unique<btCollisionObject>();
+  proxy->object->setUserPointer(proxy.get());
+  proxy->object->setActivationState(DISABLE_DEACTIVATION);
+  proxy->body = body_of(collider.transform());
+  proxy->attached = proxy->body != nullptr;
+  collider.proxy_ = proxy.get();
+  collider.world_id_ = proxy->id;
+  ColliderProxy& added = *proxy;
+  proxies_.push_back(std::move(proxy));
+  poses_.push_back({&collider.transform(), &collider});
+  update_pose(added.index);
+  insert(added);
+}
+
+void BulletWorld::remove(Collider& collider) {
+  ColliderProxy* proxy = collider.proxy_;
+  if (!proxy) return;
+  world_.removeCollisionObject(proxy->object.get());
+  collider.proxy_ = nullptr;
+  collider.world_id_ = 0;
+  const size_t index = proxy->index;
+  std::swap(proxies_[index], proxies_.back());
+  std::swap(poses_[index], poses_.back());
+  proxies_[index]->index = index;
+  proxies_.pop_back();
+  poses_.pop_back();
+}
+
+void BulletWorld::add(RigidBody& body) {
+  bodies_.emplace(&body.game_object(), &body);
+}
+
+void BulletWorld::remove(RigidBody& body) {
+  auto [first, last] = bodies_.equal_range(&body.game_object());
+  for (auto it = first; it != last; ++it)
+    if (it->second == &body) {
+      bodies_.erase(it);
+      return;
+    }
+}
+
+const RigidBody* BulletWorld::body_of(const Transform& transform) const {
+  for (const Transform* t = &transform; t; t = t->parent())
+    if (auto it = bodies_.find(&t->game_object()); it != bodies_.end()) return it->second;
+  return nullptr;
+}
+
+// Static colliders sit in their own filter group, which does not collide with itself.
+void BulletWorld::insert(ColliderProxy& proxy) {
+  btCollisionObject& object = *proxy.object;
+  const int group =
+      proxy.attached ? btBroadphaseProxy::DefaultFilter : btBroadphaseProxy::StaticFilter;
+  const int mask = proxy.attached ? btBroadphaseProxy::AllFilter
+                                  : btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter;
+  object.setCollisionFlags(proxy.attached ? btCollisionObject::CF_KINEMATIC_OBJECT
+                                          : btCollisionObject::CF_STATIC_OBJECT);
+  world_.addCollisionObject(&object, group, mask);
+  world_.updateSingleAabb(&object);  // the bounds grow by the contact threshold
+}
+
+void BulletWorld::update_pose(size_t index) {
+  PoseKey& key = poses_[index];
+  const Transform& transform = *key.transform;
+  // A top-level object's world pose is its local one, read inline.
+  const bool top = transform.parent() == nullptr;
+  const Vec3 position = top ? transform.local_position() : transform.position();
+  const Quat rotation = top ? transform.local_rotation() : transform.rotation();
+  const Vec3 scale = top ? transform.local_scale() : transform.lossy_scale();
+  const uint32_t version = key.collider->shape_version();
+  if (key.posed && position == key.position && rotation == key.rotation && scale == key.scale &&
+      version == key.shape_version)
+    return;
+  key = {key.transform, key.collider, true, position, rotation, scale, version};
+
+  ColliderProxy& proxy = *proxies_[index];
+  WorldShape shape = proxy.collider->world_shape(position, rotation, scale);
+  const bool reshape = !proxy.bullet_shape || !shape.same_dimensions(proxy.shape);
+  proxy.shape = shape;
+
+  btCollisionObject& object = *proxy.object;
+  object.setWorldTransform(to_bullet(shape));
+  const bool inserted = object.getBroadphaseHandle() != nullptr;
+  if (reshape) {
+    // A new shape needs new contact algorithms: leave the world and come back.
+    if (inserted) world_.removeCollisionObject(&object);
+    std::unique_ptr<btCollisionShape> fresh = make_bullet_shape(shape);
+    object.setCollisionShape(fresh.get());
+    proxy.bullet_shape = std::move(fresh);
+    if (inserted) insert(proxy);
+  } else if (inserted) {
+    world_.updateSingleAabb(&object);
+  }
+}
+
+void BulletWorld::sync(bool attachments) {
+  for (size_t i = 0; i < proxies_.size(); ++i) {
+    update_pose(i);
+    ColliderProxy& proxy = *proxies_[i];
+    if (!attachments) continue;
+    proxy.body = body_of(*poses_[i].transform);
+    const bool attached = proxy.body != nullptr;
+    if (attached == proxy.attached) continue;
+    world_.removeCollisionObject(proxy.object.get());
+    proxy.attached = attached;
+    insert(proxy);
+  }
+}
+
+std::vector<TouchingPair> BulletWorld::touching_pairs() {
+  std::vector<TouchingPair> found;
+  world_.computeOverlappingPairs();
+  btBroadphasePairArray& pairs = broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    btBroadphasePair& pair = pairs[i];
+    const ColliderProxy& a = proxy_of(pair.m_pProxy0);
+    const ColliderProxy& b = proxy_of(pair.m_pProxy1);
+    if (!a.attached && !b.attached) continue;
+    // The colliders of one object, or of one body, move together: they never meet.
+    if (a.body == b.body || &a.collider->game_object() == &b.collider->game_object()) continue;
+    if (touching(pair, a, b)) found.push_back({a.collider, b.collider, a.id, b.id});
+  }
+  return found;
+}
+
+bool BulletWorld::touching(btBroadphasePair& pair, const ColliderProxy& a, const ColliderProxy& b) {
+  // Anything against a sphere is exact here; Bullet's GJK misses small touches by ~1e-3.
+  if (a.shape.kind() == WorldShape::Kind::Sphere || b.shape.kind() == WorldShape::Kind::Sphere) {
+    const bool a_is_sphere = a.shape.kind() == WorldShape::Kind::Sphere;
+    const WorldShape& sphere = a_is_sphere ? a.shape : b.shape;
+    const WorldShape& other = a_is_sphere ? b.shape : a.shape;
+    return other.signed_distance(sphere.center()) <= sphere.radius() + kContactTolerance;
+  }
+  // Bounds that overlap often hold shapes far apart (a turned wall's box spans much of an arena).
+  if (glm::distance(a.shape.center(), b.shape.center()) >
+      a.shape.bounding_radius() + b.shape.bounding_radius() + kContactTolerance)
+    return false;
+  const btCollisionObject* first = a.object.get();
+  const btCollisionObject* second = b.object.get();
+  btCollisionObjectWrapper first_wrap(nullptr, first->getCollisionShape(), first,
+                                      first->getWorldTransform(), -1, -1);
+  btCollisionObjectWrapper second_wrap(nullptr, second->getCollisionShape(), second,
+                                       second->getWorldTransform(), -1, -1);
+  if (!pair.m_algorithm)
+    pair.m_algorithm =
+        dispatcher_.findAlgorithm(&first_wrap, &second_wrap, nullptr, BT_CONTACT_POINT_ALGORITHMS);
+  if (!pair.m_algorithm) return false;
+  // Bullet keeps the points of earlier steps: start each step afresh.
+  manifolds_.resize(0);
+  pair.m_algorithm->getAllContactManifolds(manifolds_);
+  for (int i = 0; i < manifolds_.size(); ++i) manifolds_[i]->clearManifold();
+  btManifoldResult result(&first_wrap, &second_wrap);
+  pair.m_algorithm->processCollision(&first_wrap, &second_wrap, world_.getDispatchInfo(), &result);
+  manifolds_.resize(0);
+  pair.m_algorithm->getAllContactManifolds(manifolds_);
+  for (int i = 0; i < manifolds_.size(); ++i)
+    for (int j = 0; j < manifolds_[i]->getNumContacts(); ++j)
+      if (manifolds_[i]->getContactPoint(j).getDistance() <= kContactTolerance) return true;
+  return false;
+}
+
+std::vector<const WorldShape*> BulletWorld::shapes_at(const Vec3d& point, LayerMask mask) {
+  BoxCandidates candidates;
+  const Vec3d pad(2 * kSurfaceTolerance);
+  broadphase_.aabbTest(to_bullet(point - pad), to_bullet(point + pad), candidates);
+  std::vector<const WorldShape*> shapes;
+  for (const ColliderProxy* proxy : candidates.found)
+    if (on_layers(*proxy, mask) && proxy->shape.signed_distance(point) <= kSurfaceTolerance)
+      shapes.push_back(&proxy->shape);
+  return shapes;
+}
+
+std::optional<RayHit> BulletWorld::raycast(const Vec3d& origin, const Vec3d& direction,
+                                           double reach, LayerMask mask) {
+  RayCandidates along;
+  for (int i = 0; i < 3; ++i) {
+    // As Bullet's own ray test sets it up: a huge inverse for a zero component.
+    const bool flat = std::abs(direction[i]) < 1e-30;
+    along.m_rayDirectionInverse[i] = flat ? btScalar(BT_LARGE_FLOAT) : btScalar(1 / direction[i]);
+    along.m_signs[i] = along.m_rayDirectionInverse[i] < 0;
+  }
+  along.m_lambda_max = btScalar(reach);
+  broadphase_.rayTest(to_bullet(origin), to_bullet(origin + direction * reach), along);
+
+  std::vector<RayCandidate> candidates;
+  for (ColliderProxy* proxy : along.found) {
+    if (!on_layers(*proxy, mask)) continue;
+    if (auto entry = proxy->shape.ray_entry(origin, direction, reach))
+      candidates.push_back({proxy->collider, proxy->id, &proxy->shape, *entry});
+  }
+  if (candidates.empty()) return std::nullopt;
+  const RayChoice choice = choose_ray_hit(candidates, origin, direction,
+                                          [&](const Vec3d& p) { return shapes_at(p, mask); });
+  return RayHit{Vec3(choice.point), Vec3(glm::normalize(choice.normal)),
+                float(glm::dot(choice.point - origin, direction)), choice.hit->collider};
+}
+
+}  // namespace engine

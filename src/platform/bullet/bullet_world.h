@@ -1,0 +1,90 @@
+#pragma once
+
+#include <btBulletCollisionCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/layers.h"
+#include "platform/physics/contact_tracker.h"
+#include "platform/physics/physics.h"
+#include "platform/physics/world_shape.h"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class RigidBody;
+class Transform;
+
+// A collider's place in the Bullet collision world.
+struct ColliderProxy {
+  Collider* collider = nullptr;
+  uint64_t id = 0;
+  size_t index = 0;  // in BulletWorld::proxies_
+  std::unique_ptr<btCollisionShape> bullet_shape;
+  std::unique_ptr<btCollisionObject> object;  // goes before its shape
+  WorldShape shape;
+  const RigidBody* body = nullptr;  // attached to, as of the last fixed step
+  bool attached = false;
+};
+
+// The inputs a collider's shape was last built from, kept densely: they are checked for every
+// collider before every ray cast.
+struct PoseKey {
+  const Transform* transform = nullptr;
+  const Collider* collider = nullptr;
+  bool posed = false;
+  Vec3 position{0};
+  Quat rotation{1, 0, 0, 0};
+  Vec3 scale{1};
+  uint32_t shape_version = 0;
+};
+
+// The Bullet side of Physics: one btCollisionWorld over a btDbvtBroadphase. Bullet finds the
+// candidates (pairs whose bounds overlap, colliders along a ray); the exact answers come from
+// WorldShape where Bullet's own are approximate, and from Bullet's contact algorithms elsewhere.
+class BulletWorld {
+ public:
+  BulletWorld();
+  ~BulletWorld();
+  BulletWorld(const BulletWorld&) = delete;
+  BulletWorld& operator=(const BulletWorld&) = delete;
+
+  void add(Collider& collider);
+  void remove(Collider& collider);
+  void add(RigidBody& body);
+  void remove(RigidBody& body);
+  int collider_count() const { return static_cast<int>(proxies_.size()); }
+
+  // Colliders follow their objects; with attachments, also whether they hang on a rigid body.
+  void sync(bool attachments);
+  // The pairs touching now (distance <= 0), static pairs left out.
+  std::vector<TouchingPair> touching_pairs();
+  // A cast along a unit direction, after sync.
+  std::optional<RayHit> raycast(const Vec3d& origin, const Vec3d& direction, double reach,
+                                LayerMask mask);
+
+ private:
+  void update_pose(size_t index);
+  void insert(ColliderProxy& proxy);
+  bool touching(btBroadphasePair& pair, const ColliderProxy& a, const ColliderProxy& b);
+  std::vector<const WorldShape*> shapes_at(const Vec3d& point, LayerMask mask);
+  const RigidBody* body_of(const Transform& transform) const;
+
+  btDefaultCollisionConfiguration configuration_;
+  btCollisionDispatcher dispatcher_{&configuration_};
+  btDbvtBroadphase broadphase_;
+  btCollisionWorld world_{&dispatcher_, &broadphase_, &configuration_};
+  btManifoldArray manifolds_;
+  std::vector<std::unique_ptr<ColliderProxy>> proxies_;
+  std::vector<PoseKey> poses_;  // by the index of proxies_
+  // The live rigid bodies by object: looked up for every collider at every fixed step.
+  std::unordered_multimap<const GameObject*, const RigidBody*> bodies_;
+  uint64_t next_id_ = 0;
+};
+
+}  // namespace engine
