@@ -105,7 +105,11 @@ void UIPanels::Addscore() {
 void UIPanels::ShowBallPositionBallCount() {
   if (!BallsCountInPlaceBall) return;
   BallsCountInPlaceBall->game_object().set_active(true);
-  BallsCountInPlaceBall->text = FormatText("X<size=80>{0}</size>", ShotsLeft());
+  // Called on every physics step while the ball rests: format only when the count changes.
+  const int shotsLeft = ShotsLeft();
+  if (shotsLeft == shownShotsLeft && !BallsCountInPlaceBall->text.empty()) return;
+  shownShotsLeft = shotsLeft;
+  BallsCountInPlaceBall->text = FormatText("X<size=80>{0}</size>", shotsLeft);
 }
 
 void UIPanels::DisableShowBallPositionBallCount() {

@@ -72,4 +72,5 @@ class UIPanels : public engine::Component {
   int ShotsLeft() const;
 
   MulticastEvent<AdRewardType>::Token rewardToken_ = 0;
+  int shownShotsLeft = -1;  // the count the shots label shows
 };

@@ -1,6 +1,7 @@
 #include "profile/game_settings.h"
 
 #include <string>
+#include <vector>
 
 #include "game/corvaro_settings.h"
 #include "platform/core/layers.h"
@@ -258,8 +259,10 @@ bool GameSettings::PointerOverUI() {
 bool GameSettings::PointerOverLayer(int layer) {
   engine::World* world = engine::World::current();
   if (!world) return false;
-  for (const engine::InterfaceHit& hit :
-       engine::EventSystem::raycast(*world, world->input().pointer_position()))
+  // Asked every frame by the ball: keep the hit list between calls.
+  static std::vector<engine::InterfaceHit> hits;
+  engine::EventSystem::raycast(*world, world->input().pointer_position(), hits);
+  for (const engine::InterfaceHit& hit : hits)
     if (hit.layer == layer) return true;
   return false;
 }

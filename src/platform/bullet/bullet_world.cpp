@@ -53,12 +53,13 @@ ColliderProxy& proxy_of(const btBroadphaseProxy* handle) {
   return *static_cast<ColliderProxy*>(object->getUserPointer());
 }
 
-struct RayCandidates : btBroadphaseRayCallback {
-  std::vector<ColliderProxy*> found;
-  bool process(const btBroadphaseProxy* handle) override {
-    found.push_back(&proxy_of(handle));
-    return true;
+// Collects the colliders whose bounds a ray crosses, into a list the world reuses.
+struct RayCandidates : btDbvt::ICollide {
+  explicit RayCandidates(std::vector<ColliderProxy*>& found) : found(found) { found.clear(); }
+  void Process(const btDbvtNode* leaf) override {
+    found.push_back(&proxy_of(static_cast<const btBroadphaseProxy*>(leaf->data)));
   }
+  std::vector<ColliderProxy*>& found;
 };
 
 struct BoxCandidates : btBroadphaseAabbCallback {
@@ -199,8 +200,9 @@ void BulletWorld::sync(bool attachments) {
   }
 }
 
-std::vector<TouchingPair> BulletWorld::touching_pairs() {
-  std::vector<TouchingPair> found;
+const std::vector<TouchingPair>& BulletWorld::touching_pairs() {
+  std::vector<TouchingPair>& found = touching_;
+  found.clear();
   world_.computeOverlappingPairs();
   btBroadphasePairArray& pairs = broadphase_.getOverlappingPairCache()->getOverlappingPairArray();
   for (int i = 0; i < pairs.size(); ++i) {
@@ -264,17 +266,26 @@ std::vector<const WorldShape*> BulletWorld::shapes_at(const Vec3d& point, LayerM
 
 std::optional<RayHit> BulletWorld::raycast(const Vec3d& origin, const Vec3d& direction,
                                            double reach, LayerMask mask) {
-  RayCandidates along;
+  btVector3 inverse(0, 0, 0);
+  unsigned signs[3] = {0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     // As Bullet's own ray test sets it up: a huge inverse for a zero component.
     const bool flat = std::abs(direction[i]) < 1e-30;
-    along.m_rayDirectionInverse[i] = flat ? btScalar(BT_LARGE_FLOAT) : btScalar(1 / direction[i]);
-    along.m_signs[i] = along.m_rayDirectionInverse[i] < 0;
+    inverse[i] = flat ? btScalar(BT_LARGE_FLOAT) : btScalar(1 / direction[i]);
+    signs[i] = inverse[i] < 0;
   }
-  along.m_lambda_max = btScalar(reach);
-  broadphase_.rayTest(to_bullet(origin), to_bullet(origin + direction * reach), along);
+  // Walk both trees of the broadphase with a stack we keep: Bullet's own rayTest may build a
+  // fresh stack per call, and the path prediction casts a dozen rays every frame of aiming.
+  RayCandidates along(ray_found_);
+  const btVector3 from = to_bullet(origin), to = to_bullet(origin + direction * reach);
+  const btVector3 no_padding(0, 0, 0);
+  for (btDbvt& tree : broadphase_.m_sets)
+    if (tree.m_root)
+      tree.rayTestInternal(tree.m_root, from, to, inverse, signs, btScalar(reach), no_padding,
+                           no_padding, ray_stack_, along);
 
-  std::vector<RayCandidate> candidates;
+  std::vector<RayCandidate>& candidates = ray_candidates_;
+  candidates.clear();
   for (ColliderProxy* proxy : along.found) {
     if (!on_layers(*proxy, mask)) continue;
     if (auto entry = proxy->shape.ray_entry(origin, direction, reach))

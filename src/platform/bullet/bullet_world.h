@@ -11,6 +11,7 @@
 #include "platform/core/layers.h"
 #include "platform/physics/contact_tracker.h"
 #include "platform/physics/physics.h"
+#include "platform/physics/ray_selection.h"
 #include "platform/physics/world_shape.h"
 
 namespace engine {
@@ -63,7 +64,7 @@ class BulletWorld {
   // Colliders follow their objects; with attachments, also whether they hang on a rigid body.
   void sync(bool attachments);
   // The pairs touching now (distance <= 0), static pairs left out.
-  std::vector<TouchingPair> touching_pairs();
+  const std::vector<TouchingPair>& touching_pairs();
   // A cast along a unit direction, after sync.
   std::optional<RayHit> raycast(const Vec3d& origin, const Vec3d& direction, double reach,
                                 LayerMask mask);
@@ -85,6 +86,11 @@ class BulletWorld {
   // The live rigid bodies by object: looked up for every collider at every fixed step.
   std::unordered_multimap<const GameObject*, const RigidBody*> bodies_;
   uint64_t next_id_ = 0;
+  // Reused by every ray cast, so casting allocates nothing once warmed up.
+  std::vector<TouchingPair> touching_;
+  std::vector<ColliderProxy*> ray_found_;
+  std::vector<RayCandidate> ray_candidates_;
+  btAlignedObjectArray<const btDbvtNode*> ray_stack_;
 };
 
 }  // namespace engine

@@ -6,19 +6,16 @@
 #include "platform/physics/collider.h"
 
 namespace engine {
-namespace {
-
-using Hook = void (Component::*)(GameObject&);
 
 // Sends one hook to the live components of `to`. A handler may add, remove or disable
 // components, or deactivate either object: each receiver is checked just before its call.
-void send(const Ref<GameObject>& to, const Ref<GameObject>& other, Hook hook) {
+void ContactTracker::send(const Ref<GameObject>& to, const Ref<GameObject>& other,
+                          void (Component::*hook)(GameObject&)) {
   GameObject* target = to.get();
   if (!target) return;
-  std::vector<Ref<Component>> receivers;
-  receivers.reserve(target->components().size());
-  for (const auto& c : target->components()) receivers.emplace_back(c.get());
-  for (const Ref<Component>& receiver : receivers) {
+  receivers_.clear();
+  for (const auto& c : target->components()) receivers_.emplace_back(c.get());
+  for (const Ref<Component>& receiver : receivers_) {
     Component* c = receiver.get();
     GameObject* o = other.get();
     if (!o || !to || o->removal_pending() || target->removal_pending()) return;
@@ -26,44 +23,48 @@ void send(const Ref<GameObject>& to, const Ref<GameObject>& other, Hook hook) {
   }
 }
 
-}  // namespace
-
 void ContactTracker::update(const std::vector<TouchingPair>& touching) {
-  std::vector<Event> events;
-  std::map<Key, Contact> now;
+  auto by_key = [](const Entry& e, const Key& k) { return e.key < k; };
+  events_.clear();
+  next_.clear();
+  for (Entry& e : contacts_) e.matched = false;
   for (const TouchingPair& pair : touching) {
     Key key{pair.first_id, pair.second_id};
     if (key.first > key.second) std::swap(key.first, key.second);
-    auto previous = contacts_.find(key);
-    if (previous != contacts_.end()) {
-      now.emplace(key, previous->second);
-      contacts_.erase(previous);
-      events.push_back({Kind::Stay, key, now.at(key)});
+    auto previous = std::lower_bound(contacts_.begin(), contacts_.end(), key, by_key);
+    if (previous != contacts_.end() && previous->key == key) {
+      previous->matched = true;
+      next_.push_back({key, previous->contact, false});
+      events_.push_back({Kind::Stay, key, previous->contact});
     } else {
       Collider* a = pair.first_id < pair.second_id ? pair.first : pair.second;
       Collider* b = a == pair.first ? pair.second : pair.first;
       Contact contact{a, b, &a->game_object(), &b->game_object()};
-      now.emplace(key, contact);
-      events.push_back({Kind::Begin, key, contact});
+      next_.push_back({key, contact, false});
+      events_.push_back({Kind::Begin, key, contact});
     }
   }
-  for (const auto& [key, contact] : contacts_) events.push_back({Kind::End, key, contact});
-  contacts_ = std::move(now);
+  for (const Entry& e : contacts_)
+    if (!e.matched) events_.push_back({Kind::End, e.key, e.contact});
+  std::sort(next_.begin(), next_.end(),
+            [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  contacts_.swap(next_);
 
   // Ends first, then begins, then stays; each in the order of the colliders' ids.
   auto rank = [](Kind kind) { return kind == Kind::End ? 0 : kind == Kind::Begin ? 1 : 2; };
-  std::stable_sort(events.begin(), events.end(), [&](const Event& a, const Event& b) {
+  std::sort(events_.begin(), events_.end(), [&](const Event& a, const Event& b) {
     return rank(a.kind) != rank(b.kind) ? rank(a.kind) < rank(b.kind) : a.key < b.key;
   });
-  for (const Event& event : events) {
+  for (const Event& event : events_) {
     if (deliverable(event)) {
       deliver(event);
     } else if (event.kind == Kind::Begin) {
-      contacts_.erase(event.key);  // never begun, so it will not end either
+      // Never begun, so it will not end either.
+      auto it = std::lower_bound(contacts_.begin(), contacts_.end(), event.key, by_key);
+      if (it != contacts_.end() && it->key == event.key) contacts_.erase(it);
     }
   }
 }
-
 bool ContactTracker::deliverable(const Event& event) const {
   const GameObject* a = event.contact.first_object.get();
   const GameObject* b = event.contact.second_object.get();
@@ -77,9 +78,9 @@ bool ContactTracker::deliverable(const Event& event) const {
 }
 
 void ContactTracker::deliver(const Event& event) {
-  const Hook hook = event.kind == Kind::Begin  ? &Component::on_contact_begin
-                    : event.kind == Kind::Stay ? &Component::on_contact_stay
-                                               : &Component::on_contact_end;
+  void (Component::*hook)(GameObject&) = event.kind == Kind::Begin  ? &Component::on_contact_begin
+                                         : event.kind == Kind::Stay ? &Component::on_contact_stay
+                                                                    : &Component::on_contact_end;
   send(event.contact.first_object, event.contact.second_object, hook);
   send(event.contact.second_object, event.contact.first_object, hook);
 }

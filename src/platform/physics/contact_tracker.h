@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -10,6 +9,7 @@
 namespace engine {
 
 class Collider;
+class Component;
 class GameObject;
 
 // Two colliders touching in this step, named by their ids in the collision world.
@@ -38,10 +38,22 @@ class ContactTracker {
     Contact contact;
   };
 
-  bool deliverable(const Event& event) const;
-  static void deliver(const Event& event);
+  struct Entry {
+    Key key;
+    Contact contact;
+    bool matched;
+  };
 
-  std::map<Key, Contact> contacts_;
+  bool deliverable(const Event& event) const;
+  void deliver(const Event& event);
+  void send(const Ref<GameObject>& to, const Ref<GameObject>& other,
+            void (Component::*hook)(GameObject&));
+
+  // Sorted by key. The buffers are kept between steps so a step allocates nothing once warm.
+  std::vector<Entry> contacts_;
+  std::vector<Entry> next_;
+  std::vector<Event> events_;
+  std::vector<Ref<Component>> receivers_;
 };
 
 }  // namespace engine

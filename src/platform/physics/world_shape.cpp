@@ -284,10 +284,14 @@ std::optional<RayEntry> WorldShape::ray_entry(const Vec3d& origin, const Vec3d& 
   entry.distance = t;
   for (int i = 0; i < iv.face_count; ++i) entry.faces[i] = rotation_ * iv.faces[i];
   entry.face_count = iv.face_count;
-  std::stable_sort(entry.faces.begin(), entry.faces.begin() + entry.face_count,
-                   [&](const Vec3d& a, const Vec3d& b) {
-                     return glm::dot(direction, a) < glm::dot(direction, b) - 1e-12;
-                   });
+  // At most three faces: a stable insertion sort, which (unlike std::stable_sort) needs no
+  // scratch buffer from the heap.
+  auto more_head_on = [&](const Vec3d& a, const Vec3d& b) {
+    return glm::dot(direction, a) < glm::dot(direction, b) - 1e-12;
+  };
+  for (int i = 1; i < entry.face_count; ++i)
+    for (int j = i; j > 0 && more_head_on(entry.faces[j], entry.faces[j - 1]); --j)
+      std::swap(entry.faces[j], entry.faces[j - 1]);
   return entry;
 }
 

@@ -26,8 +26,9 @@ void collect(const Transform& t, const Canvas* canvas, Vec2 point, int& draw_ind
   if (const Canvas* own = object.get_component<Canvas>(); own && own->enabled()) canvas = own;
   ++draw_index;
   if (canvas) {
-    for (Graphic* g : object.get_components<Graphic>()) {
-      if (!g->enabled() || !g->raycast_target) continue;
+    for (const auto& component : object.components()) {
+      auto* g = dynamic_cast<const Graphic*>(component.get());
+      if (!g || g->removed() || !g->enabled() || !g->raycast_target) continue;
       auto* rect = object.get_component<RectTransform>();
       if (!rect || !rect->screen_rect().contains(point)) continue;
       if (CanvasGroup::raycasts_blocked(object)) continue;
@@ -56,7 +57,9 @@ GameObject* handler_object(GameObject* object) {
 }  // namespace
 
 void EventSystem::raycast(World& world, Vec2 screen_point, std::vector<InterfaceHit>& hits) {
-  std::vector<Candidate> candidates;
+  // Asked every frame (is the pointer over the interface?): the buffer is kept between calls.
+  static std::vector<Candidate> candidates;
+  candidates.clear();
   int draw_index = 0;
   for (GameObject* root : world.all_root_objects())
     collect(root->transform(), nullptr, screen_point, draw_index, candidates);
