@@ -74,7 +74,7 @@ engine::GameObject& build_arena(engine::World& world, const LevelData& level) {
   floor.get_component<engine::MeshRenderer>()->casts_shadow = false;
 
   auto& scenery = world.create_object("Scenery", &arena.transform());
-  for (const DecorationSpec& d : level.decorations) {
+  for (const DecorationDesc& d : level.decorations) {
     auto& piece = world.create_object(d.name, &scenery.transform());
     piece.transform().set_local_position(d.position);
     piece.transform().set_local_rotation(turn_y(d.rotation_y));

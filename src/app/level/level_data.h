@@ -19,7 +19,7 @@ struct ArenaBox {
 
 enum class TargetShape { Box, Cylinder };
 
-struct TargetSpec {
+struct TargetDesc {
   engine::Vec3 position{0, 0, 0};  // world position = position within the target container
   TargetShape shape = TargetShape::Box;
   engine::Vec3 size{0.1f, 0.1f, 0.1f};  // cylinder: diameter, height, diameter
@@ -28,7 +28,7 @@ struct TargetSpec {
 };
 
 // Scenery around the arena: drawn, never collided with; may spin about its own axes.
-struct DecorationSpec {
+struct DecorationDesc {
   std::string name;
   engine::MeshShape shape = engine::MeshShape::Box;
   engine::Vec3 position{0, 0, 0};
@@ -54,8 +54,8 @@ struct LevelData {
   std::vector<ArenaBox> walls;
   ArenaBox start;
   ArenaBox floor;
-  std::vector<TargetSpec> targets;
-  std::vector<DecorationSpec> decorations;
+  std::vector<TargetDesc> targets;
+  std::vector<DecorationDesc> decorations;
 
   // The wall named "Top" (validated to exist), or nullptr.
   const ArenaBox* top_wall() const;

@@ -136,9 +136,9 @@ ArenaBox read_box(const Field& f, std::string default_name, bool turnable) {
   return box;
 }
 
-TargetSpec read_target(const Field& f) {
+TargetDesc read_target(const Field& f) {
   f.object({"position", "shape", "size", "rotation", "color"});
-  TargetSpec t;
+  TargetDesc t;
   t.position = f["position"].vec3();
   std::string shape = f["shape"].string();
   if (shape == "box")
@@ -155,9 +155,9 @@ TargetSpec read_target(const Field& f) {
   return t;
 }
 
-DecorationSpec read_decoration(const Field& f, size_t index) {
+DecorationDesc read_decoration(const Field& f, size_t index) {
   f.object({"name", "shape", "position", "size", "rotation", "color", "spin"});
-  DecorationSpec d;
+  DecorationDesc d;
   d.name = f.has("name") ? f["name"].string() : "Decoration " + std::to_string(index + 1);
   static const std::pair<const char*, engine::MeshShape> shapes[] = {
       {"box", engine::MeshShape::Box},
@@ -180,7 +180,7 @@ DecorationSpec read_decoration(const Field& f, size_t index) {
   return d;
 }
 
-Footprint footprint_of(const TargetSpec& t) {
+Footprint footprint_of(const TargetDesc& t) {
   if (t.shape == TargetShape::Cylinder) return Footprint::circle(t.position, t.size.x / 2);
   return Footprint::box(t.position, t.size, t.rotation_y);
 }
@@ -226,7 +226,7 @@ void check_layout(const LevelData& level, const Field& root) {
   const Footprint start_outline = Footprint::box(start.center, start.size, 0);
   const Field targets = root["targets"];
   for (size_t i = 0; i < level.targets.size(); ++i) {
-    const TargetSpec& t = level.targets[i];
+    const TargetDesc& t = level.targets[i];
     const Field field = targets.at(i);
     float bottom = t.position.y - t.size.y / 2, top_y = t.position.y + t.size.y / 2;
     if (bottom > kBallHome.y || top_y < kBallHome.y)

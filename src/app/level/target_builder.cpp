@@ -19,19 +19,19 @@ engine::GameObject& build_targets(engine::World& world, const LevelData& level) 
   const engine::ObjectTemplate splash = splash_template();
   const engine::ObjectTemplate spill = spill_template();
   int number = 0;
-  for (const TargetSpec& spec : level.targets) {
+  for (const TargetDesc& desc : level.targets) {
     auto& target =
         world.create_object("Target " + std::to_string(++number), &container.transform());
     target.set_tag("Target");
     target.set_layer(layers::targets());
-    target.transform().set_local_position(spec.position);
-    target.transform().set_local_euler_angles({0, spec.rotation_y, 0});
+    target.transform().set_local_position(desc.position);
+    target.transform().set_local_euler_angles({0, desc.rotation_y, 0});
     // Unit meshes and colliders scaled to the target's size.
-    target.transform().set_local_scale(spec.size);
-    bool cylinder = spec.shape == TargetShape::Cylinder;
+    target.transform().set_local_scale(desc.size);
+    bool cylinder = desc.shape == TargetShape::Cylinder;
     target.add_component<engine::MeshRenderer>(
         cylinder ? engine::MeshShape::Cylinder : engine::MeshShape::RoundedBox,
-        engine::make_material("Target", spec.color));
+        engine::make_material("Target", desc.color));
     if (cylinder) {
       auto& collider = target.add_component<engine::CylinderCollider>();
       collider.set_radius(0.5f);
