@@ -1,0 +1,128 @@
+// Frames per second and draw calls per frame of a full level (60 targets, the HUD) at
+// 540 x 960 through the OpenGL renderer, offscreen.
+//   SDL_VIDEODRIVER=offscreen bench_render_bench
+
+#ifdef RP_HAS_DESKTOP
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/level/game_scenes.h"
+#include "app/level/level_catalog.h"
+#include "app/level/level_scene.h"
+#include "flow/main_menu.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/gl/renderer.h"
+#include "platform/render/camera.h"
+#include "platform/sdl/image_file.h"
+#include "platform/sdl/window.h"
+#include "platform/storage/memory_settings_store.h"
+
+namespace {
+
+constexpr int kWidth = 540, kHeight = 960, kTargets = 60;
+
+using Target = decltype(app::LevelData::targets)::value_type;
+
+// The first shipped level with its targets replaced by a 6 x 10 grid across the arena.
+app::LevelData sixty_target_level(const engine::Resources& resources) {
+  app::LevelData level = app::LevelCatalog(resources).level_for_scene(1);
+  const Target model = level.targets.empty() ? Target{} : level.targets.front();
+  level.targets.clear();
+  const engine::Color colours[] = {{1, 0.35f, 0.37f, 1},
+                                   {1, 0.7f, 0, 1},
+                                   {0, 0.65f, 0.6f, 1},
+                                   {0.48f, 0.38f, 1, 1},
+                                   {0.24f, 0.86f, 0.59f, 1}};
+  for (int i = 0; i < kTargets; ++i) {
+    Target t = model;
+    t.shape = i % 3 == 0 ? app::TargetShape::Cylinder : app::TargetShape::Box;
+    t.size = {0.07f, 0.07f, 0.07f};
+    t.position = {-0.4f + 0.16f * (i % 6), model.position.y, -0.2f + 0.12f * (i / 6)};
+    t.color = colours[i % 5];
+    level.targets.push_back(t);
+  }
+  return level;
+}
+
+struct Setup {
+  std::unique_ptr<engine::sdl::Window> window;
+  std::unique_ptr<engine::gl::Renderer> renderer;
+  std::unique_ptr<engine::World> world;
+};
+
+Setup& setup() {
+  static Setup s = [] {
+    Setup s;
+    if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::Log::capture();
+    s.window = std::make_unique<engine::sdl::Window>(
+        engine::sdl::WindowOptions{"bench", kWidth, kHeight, true});
+    if (!s.window->ok()) return s;
+    s.renderer = std::make_unique<engine::gl::Renderer>(s.window->gles(), RP_ASSETS_DIR);
+    s.world = std::make_unique<engine::World>();
+    s.world->set_settings(std::make_unique<engine::MemorySettingsStore>());
+    s.world->screen() = {s.window->drawable_width(), s.window->drawable_height()};
+    const app::LevelData level = sixty_target_level(s.world->resources());
+    s.world->register_scene(1, "Bench Level",
+                            [level](engine::World& w) { app::build_level_scene(w, level); });
+    s.world->load_scene(1);
+    return s;
+  }();
+  return s;
+}
+
+void frame(Setup& s) {
+  s.world->step(1.0f / 60.0f);
+  s.renderer->render(*s.world, kWidth, kHeight);
+  glFinish();  // the software rasteriser's work belongs to the frame
+}
+
+void run(benchmark::State& state, bool aiming) {
+  Setup& s = setup();
+  if (!s.renderer) {
+    state.SkipWithError("no offscreen GL window");
+    return;
+  }
+  // Each run starts on a freshly loaded level with the ball settled in the start zone.
+  engine::Input& input = s.world->input();
+  s.world->load_scene(1);
+  for (int i = 0; i < 30; ++i) frame(s);
+  if (aiming) {
+    input.press({kWidth * 0.5f, kHeight * 0.45f});
+    frame(s);
+    input.move({kWidth * 0.53f, kHeight * 0.45f});
+  }
+  for (int i = 0; i < 5; ++i) frame(s);
+  int draw_calls = 0;
+  for (auto _ : state) {
+    frame(s);
+    draw_calls = s.renderer->last_frame().draw_calls;
+  }
+  // RP_BENCH_FRAME=file.png keeps a picture of what was measured.
+  if (const char* file = std::getenv("RP_BENCH_FRAME"))
+    engine::sdl::save_png(file, kWidth, kHeight, s.renderer->read_pixels(kWidth, kHeight));
+  if (aiming) input.release();
+  frame(s);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draw_calls"] = draw_calls;
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+  run(state, false);
+}
+void BM_LevelFrameAiming(benchmark::State& state) {
+  run(state, true);
+}
+
+BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelFrameAiming)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+#endif  // RP_HAS_DESKTOP

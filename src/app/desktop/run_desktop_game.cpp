@@ -1,0 +1,82 @@
+// The desktop game: a window, the frame loop, and the screenshot mode for machines with no
+// screen.
+
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "app/desktop/frame_pacer.h"
+#include "app/game_options.h"
+#include "app/level/game_scenes.h"
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+#include "platform/gl/renderer.h"
+#include "platform/sdl/audio_mixer.h"
+#include "platform/sdl/desktop_device.h"
+#include "platform/sdl/event_pump.h"
+#include "platform/sdl/image_file.h"
+#include "platform/sdl/window.h"
+
+namespace app {
+namespace {
+
+constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
+
+}  // namespace
+
+int run_desktop_game(const GameOptions& options) {
+  const bool screenshot = options.screenshot.has_value();
+  if (screenshot) {
+    // A screenshot needs no screen and makes no sound, unless the caller chose drivers.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER,
+                std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen");
+    if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+  }
+  engine::sdl::Window window({"Ricochet Paint", options.width, options.height, screenshot});
+  if (!window.ok()) {
+    engine::Log::error("cannot open the game window: " + window.error());
+    return 1;
+  }
+
+  engine::World world;
+  world.set_device(std::make_unique<engine::sdl::DesktopDevice>());
+  world.screen() = {window.drawable_width(), window.drawable_height()};
+  prepare_game_world(world, options);
+
+  engine::gl::Renderer renderer(window.gles(), world.resources().root());
+  engine::sdl::AudioMixer audio(world.resources().root());
+  engine::sdl::EventPump events(window);
+  FramePacer pacer;
+
+  const int frames = screenshot ? std::max(options.frames, 1) : options.frames;
+  float dt = kScreenshotFrameTime;
+  for (int frame = 1;; ++frame) {
+    if (!events.pump(world)) break;
+    world.screen() = {window.drawable_width(), window.drawable_height()};
+    world.step(dt);
+    audio.update(world);
+    renderer.render(world, world.screen().width, world.screen().height);
+    world.debug_gui();
+    if (screenshot && frame >= frames) {
+      const auto pixels = renderer.read_pixels(world.screen().width, world.screen().height);
+      if (!engine::sdl::save_png(*options.screenshot, world.screen().width, world.screen().height,
+                                 pixels))
+        return 1;
+      const engine::gl::DrawStats& stats = renderer.last_frame();
+      engine::Log::info("wrote " + *options.screenshot + " after " + std::to_string(frame) +
+                        " frames (" + std::to_string(stats.draw_calls) + " draw calls, " +
+                        std::to_string(stats.ui_draw_calls) + " of them the interface)");
+      return 0;
+    }
+    window.swap();
+    if (frames > 0 && frame >= frames) break;
+    // Screenshots advance game time by fixed frames, as fast as the machine draws them.
+    const float real =
+        screenshot ? kScreenshotFrameTime : pacer.end_frame(world.time().target_frame_rate());
+    dt = real;
+  }
+  return 0;
+}
+
+}  // namespace app

@@ -1,0 +1,13 @@
+#pragma once
+
+namespace engine::gl {
+
+// What one frame cost the GPU driver: the figure that batching keeps small.
+struct DrawStats {
+  int draw_calls = 0;
+  int instances = 0;  // objects drawn through instanced calls
+  int ui_quads = 0;
+  int ui_draw_calls = 0;  // of draw_calls, those of the interface
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,254 @@
+#include "platform/gl/interface_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/world.h"
+#include "platform/gl/shaders.h"
+#include "platform/gl/text_layout.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+
+namespace engine::gl {
+namespace {
+
+constexpr float kCornerRadius = 44;    // canvas units, at most half the shorter side
+constexpr float kShadowDrop = 10;      // canvas units below a raised panel or button
+constexpr float kShadowSoftness = 22;  // canvas units
+
+float element_angle(const GameObject& object) {
+  const Vec3 right = object.transform().rotation() * Vec3(1, 0, 0);
+  return std::atan2(right.y, right.x);
+}
+
+std::vector<Canvas*> root_canvases(World& world) {
+  std::vector<Canvas*> roots;
+  for (Canvas* c : world.find_components<Canvas>()) {
+    if (!c->enabled()) continue;
+    bool nested = false;
+    for (Transform* t = c->transform().parent(); t && !nested; t = t->parent())
+      nested = t->game_object().get_component<Canvas>() != nullptr;
+    if (!nested) roots.push_back(c);
+  }
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
+  return roots;
+}
+
+}  // namespace
+
+InterfaceRenderer::InterfaceRenderer(bool gles, TextureCache& textures, FontAtlas& fonts)
+    : textures_(textures),
+      fonts_(fonts),
+      program_("interface", shaders::kInterfaceVertex, shaders::kInterfaceFragment, gles) {
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  auto attribute = [](GLuint index, GLint size, GLenum type, bool normalise, size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, size, type, normalise ? GL_TRUE : GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offset));
+  };
+  attribute(0, 2, GL_FLOAT, false, offsetof(Vertex, position));
+  attribute(1, 2, GL_FLOAT, false, offsetof(Vertex, uv));
+  attribute(2, 4, GL_UNSIGNED_BYTE, true, offsetof(Vertex, color));
+  attribute(3, 4, GL_FLOAT, false, offsetof(Vertex, shape));
+  attribute(4, 2, GL_FLOAT, false, offsetof(Vertex, round));
+  glBindVertexArray(0);
+  program_.use();
+  program_.set("u_texture", 0);
+}
+
+InterfaceRenderer::~InterfaceRenderer() {
+  glDeleteBuffers(1, &vbo_);
+  glDeleteVertexArrays(1, &vao_);
+}
+
+void InterfaceRenderer::draw(World& world, Vec2 screen, DrawStats& stats) {
+  stats_ = &stats;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  program_.use();
+  program_.set("u_screen", screen);
+  glBindVertexArray(vao_);
+  for (Canvas* canvas : root_canvases(world))
+    draw_object(canvas->game_object(), canvas->scale_factor());
+  flush();
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  stats_ = nullptr;
+}
+
+void InterfaceRenderer::draw_object(GameObject& object, float canvas_scale) {
+  if (!object.active_self()) return;
+  for (Graphic* g : object.get_components<Graphic>())
+    if (g->enabled()) draw_graphic(*g, canvas_scale);
+  for (Transform* child : object.transform().children())
+    draw_object(child->game_object(), canvas_scale);
+}
+
+void InterfaceRenderer::draw_graphic(Graphic& graphic, float scale) {
+  const auto* layout = graphic.game_object().get_component<RectTransform>();
+  if (!layout) return;
+  const float alpha = graphic.color.a * CanvasGroup::effective_alpha(graphic.game_object());
+  if (alpha <= 0.002f) return;
+  Quad quad;
+  quad.rect = layout->screen_rect();
+  quad.color = graphic.color;
+  quad.color.a = alpha;
+  quad.angle = element_angle(graphic.game_object());
+  quad.pivot = quad.rect.min + layout->pivot * quad.rect.size();
+  const Vec2 size = quad.rect.size();
+  if (size.x <= 0 || size.y <= 0) return;
+
+  if (auto* text = dynamic_cast<Text*>(&graphic)) {
+    auto* rich = dynamic_cast<RichText*>(text);
+    TextStyle style;
+    style.face = face_named(text->font);
+    style.pixels_per_unit = scale * layout->transform().lossy_scale().x;
+    style.alignment = text->alignment;
+    std::vector<RichText::Run> runs;
+    if (rich) {
+      style.letter_spacing = rich->character_spacing;
+      style.line_spacing = rich->line_spacing;
+      runs = rich->runs();
+    } else {
+      runs.push_back({text->text, text->font_size, -1});
+    }
+    const SpriteAsset* glyphs = rich && rich->sprite_asset ? rich->sprite_asset.get() : nullptr;
+    auto sprite_of = [glyphs](int index) -> const Sprite* {
+      if (!glyphs) return nullptr;
+      for (const SpriteGlyph& g : glyphs->glyphs)
+        if (g.index == index && g.sprite && g.sprite->texture) return g.sprite.get();
+      return nullptr;
+    };
+    auto aspect = [&](int index) {
+      const Sprite* s = sprite_of(index);
+      return s && s->texture->height > 0
+                 ? static_cast<float>(s->texture->width) / s->texture->height
+                 : 1.0f;
+    };
+    const TextLayout laid = layout_text(fonts_, runs, quad.rect, style, aspect);
+    // Light text gets a soft drop shadow, so it reads over the bright floor as well as on
+    // the dark backdrop.
+    const float luma = 0.3f * text->color.r + 0.59f * text->color.g + 0.11f * text->color.b;
+    if (luma > 0.55f) {
+      const float drop = std::max(1.0f, 3 * scale);
+      for (const PlacedGlyph& g : laid.glyphs) {
+        if (g.sprite >= 0) continue;
+        Quad shadow = quad;
+        shadow.rect = {g.min + Vec2(0, -drop), g.max + Vec2(0, -drop)};
+        shadow.uv0 = g.uv0;
+        shadow.uv1 = g.uv1;
+        shadow.color = {0.05f, 0.05f, 0.1f, 0.45f * alpha};
+        add(shadow, fonts_.texture());
+      }
+    }
+    for (const PlacedGlyph& g : laid.glyphs) {
+      Quad piece = quad;
+      piece.rect = {g.min, g.max};
+      if (g.sprite >= 0) {
+        const Sprite* s = sprite_of(g.sprite);
+        if (!s) continue;  // an unknown glyph index leaves its place empty
+        piece.color = {1, 1, 1, alpha};
+        add(piece, textures_.get(s->texture));
+      } else {
+        piece.uv0 = g.uv0;
+        piece.uv1 = g.uv1;
+        add(piece, fonts_.texture());
+      }
+    }
+    return;
+  }
+
+  if (auto* raw = dynamic_cast<RawImage*>(&graphic)) {
+    // What a camera drew has its first row at the bottom.
+    if (raw->texture && raw->texture->render_target) quad.uv0 = {0, 1}, quad.uv1 = {1, 0};
+    add(quad, textures_.get(raw->texture));
+    return;
+  }
+
+  auto* image = dynamic_cast<Image*>(&graphic);
+  if (!image) return;
+  const TexturePtr texture = image->sprite ? image->sprite->texture : nullptr;
+  if (texture && image->preserve_aspect && texture->width > 0 && texture->height > 0) {
+    const float aspect = static_cast<float>(texture->width) / texture->height;
+    Vec2 fit =
+        size.x / size.y > aspect ? Vec2(size.y * aspect, size.y) : Vec2(size.x, size.x / aspect);
+    const Vec2 c = quad.rect.center();
+    quad.rect = {c - fit * 0.5f, c + fit * 0.5f};
+  }
+  if (image->type == Image::Type::Filled) {
+    const float f = std::clamp(image->fill_amount, 0.0f, 1.0f);
+    if (f <= 0) return;
+    quad.rect.max.x = quad.rect.min.x + quad.rect.size().x * f;
+    quad.uv1.x = f;
+  }
+  if (image->rounded) {
+    quad.radius =
+        std::min(0.5f * std::min(quad.rect.size().x, quad.rect.size().y), kCornerRadius * scale);
+    // Raised cards and buttons cast a soft shadow; small or faint ones do not.
+    if (quad.color.a > 0.5f && std::min(size.x, size.y) > 40 * scale) {
+      Quad shadow = quad;
+      shadow.rect.min.y -= kShadowDrop * scale;
+      shadow.rect.max.y -= kShadowDrop * scale;
+      shadow.color = {0, 0, 0, 0.3f * alpha};
+      shadow.softness = kShadowSoftness * scale;
+      shadow.uv0 = shadow.uv1 = fonts_.white_uv();
+      add(shadow, fonts_.texture());
+    }
+  }
+  if (!texture) {
+    quad.uv0 = quad.uv1 = fonts_.white_uv();
+    add(quad, fonts_.ok() ? fonts_.texture() : textures_.white());
+  } else {
+    add(quad, textures_.get(texture));
+  }
+}
+
+void InterfaceRenderer::add(const Quad& quad, GLuint texture) {
+  if (texture != batch_texture_) flush();
+  batch_texture_ = texture;
+  // The quad grows by the shadow's softness so its fade has room.
+  const Vec2 grow(quad.softness);
+  const Vec2 min = quad.rect.min - grow, max = quad.rect.max + grow;
+  const Vec2 center = quad.rect.center(), half = quad.rect.size() * 0.5f;
+  const Color32 c = to_color32(quad.color);
+  const float cs = std::cos(quad.angle), sn = std::sin(quad.angle);
+  auto corner = [&](float x, float y, float u, float v) {
+    Vec2 p{x, y};
+    if (quad.angle != 0) {
+      Vec2 d = p - quad.pivot;
+      p = quad.pivot + Vec2(d.x * cs - d.y * sn, d.x * sn + d.y * cs);
+    }
+    return Vertex{p,
+                  {u, v},
+                  {c.r, c.g, c.b, c.a},
+                  Vec4(Vec2(x, y) - center, half),
+                  {quad.radius, quad.softness}};
+  };
+  // uv0 is the picture's top-left; screen y grows upwards.
+  const Vertex bl = corner(min.x, min.y, quad.uv0.x, quad.uv1.y);
+  const Vertex br = corner(max.x, min.y, quad.uv1.x, quad.uv1.y);
+  const Vertex tr = corner(max.x, max.y, quad.uv1.x, quad.uv0.y);
+  const Vertex tl = corner(min.x, max.y, quad.uv0.x, quad.uv0.y);
+  vertices_.insert(vertices_.end(), {bl, br, tr, bl, tr, tl});
+  if (stats_) ++stats_->ui_quads;
+}
+
+void InterfaceRenderer::flush() {
+  if (vertices_.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+               vertices_.data(), GL_STREAM_DRAW);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, batch_texture_);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
+  if (stats_) ++stats_->draw_calls, ++stats_->ui_draw_calls;
+  vertices_.clear();
+}
+
+}  // namespace engine::gl

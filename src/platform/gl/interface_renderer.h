@@ -1,0 +1,66 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/gl/draw_stats.h"
+#include "platform/gl/font_atlas.h"
+#include "platform/gl/shader_program.h"
+#include "platform/gl/texture_cache.h"
+#include "platform/ui/rect_transform.h"
+
+namespace engine {
+class GameObject;
+class Graphic;
+class World;
+}  // namespace engine
+
+namespace engine::gl {
+
+// Draws every canvas of the world over the scene: canvases by sort order, then each canvas's
+// elements in hierarchy order, images, raw images and labels at their layout rectangles,
+// faded by their canvas groups. Quads that share a texture go out in one call; plain
+// rectangles and text share the glyph atlas, so most of a screen is one or two calls.
+class InterfaceRenderer {
+ public:
+  InterfaceRenderer(bool gles, TextureCache& textures, FontAtlas& fonts);
+  ~InterfaceRenderer();
+  InterfaceRenderer(const InterfaceRenderer&) = delete;
+  InterfaceRenderer& operator=(const InterfaceRenderer&) = delete;
+
+  void draw(World& world, Vec2 screen, DrawStats& stats);
+
+ private:
+  struct Vertex {
+    Vec2 position;
+    Vec2 uv;
+    uint8_t color[4];
+    Vec4 shape;  // position from the rect's centre, half size
+    Vec2 round;  // corner radius, softness
+  };
+  struct Quad {
+    Rect rect;
+    Vec2 uv0{0, 0}, uv1{1, 1};
+    Color color;
+    float radius = 0, softness = 0;
+    float angle = 0;  // radians, counter-clockwise about `pivot`
+    Vec2 pivot{0, 0};
+  };
+
+  void draw_object(GameObject& object, float canvas_scale);
+  void draw_graphic(Graphic& graphic, float canvas_scale);
+  void add(const Quad& quad, GLuint texture);
+  void flush();
+
+  TextureCache& textures_;
+  FontAtlas& fonts_;
+  ShaderProgram program_;
+  GLuint vao_ = 0, vbo_ = 0;
+  std::vector<Vertex> vertices_;
+  GLuint batch_texture_ = 0;
+  DrawStats* stats_ = nullptr;
+};
+
+}  // namespace engine::gl

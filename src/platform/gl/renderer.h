@@ -1,0 +1,69 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "platform/core/object.h"
+#include "platform/gl/draw_stats.h"
+#include "platform/gl/font_atlas.h"
+#include "platform/gl/framebuffer.h"
+#include "platform/gl/interface_renderer.h"
+#include "platform/gl/mesh_library.h"
+#include "platform/gl/particle_field.h"
+#include "platform/gl/scene_renderer.h"
+#include "platform/gl/shader_program.h"
+#include "platform/gl/texture_cache.h"
+#include "platform/render/camera.h"
+
+namespace engine {
+class World;
+}
+
+namespace engine::gl {
+
+// Draws a world with OpenGL: cameras that render into textures first (the live ball
+// pictures), then the screen cameras in depth order, the first of them through the
+// post-processing pass (FXAA, colour grading and vignette from the global volume) when it
+// asks for it, and the interface on top. Needs a current GL context for its whole life.
+class Renderer {
+ public:
+  Renderer(bool gles, std::filesystem::path assets_root);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // One frame into the default framebuffer, `width` x `height` pixels.
+  void render(World& world, int width, int height);
+  const DrawStats& last_frame() const { return stats_; }
+  // The default framebuffer as RGBA rows from the top (call after render, before the swap).
+  std::vector<uint8_t> read_pixels(int width, int height) const;
+  const ParticleField& particles() const { return particles_; }
+  bool fonts_ok() const { return fonts_.ok(); }
+
+ private:
+  void draw_camera(const Camera& camera, Vec2 size, bool screen, bool clear_colour);
+  void post_process(World& world, const Camera& camera, int width, int height);
+
+  MeshLibrary meshes_;
+  TextureCache textures_;
+  FontAtlas fonts_;
+  SceneRenderer scene_;
+  InterfaceRenderer interface_;
+  ParticleField particles_;
+  ShaderProgram post_;
+  ShaderProgram backdrop_;
+  Framebuffer post_target_;
+  GLuint post_vao_ = 0;
+  struct CameraTarget {
+    Ref<Camera> camera;
+    std::unique_ptr<Framebuffer> framebuffer;
+  };
+  std::vector<CameraTarget> camera_targets_;
+  DrawStats stats_;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/gl/draw_stats.h"
+#include "platform/gl/mesh_library.h"
+#include "platform/gl/ribbon_builder.h"
+#include "platform/gl/shader_program.h"
+#include "platform/gl/texture_cache.h"
+
+namespace engine {
+class Camera;
+class World;
+}  // namespace engine
+
+namespace engine::gl {
+
+class ParticleField;
+
+// Draws the 3D scene: meshes batched into one instanced call per shape and texture, soft
+// contact shadows on the floor, decal sprites, paint particles, world lines and the
+// screen-space path lines. collect() gathers the frame once; draw() renders it for a camera.
+class SceneRenderer {
+ public:
+  SceneRenderer(bool gles, MeshLibrary& meshes, TextureCache& textures);
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  void collect(World& world);
+  // The top of the object tagged "Ground" (0 without one): shadows and droplets land there.
+  float floor_height() const { return floor_height_; }
+  // Renders into the bound target, `size` pixels. Screen lines only for screen cameras.
+  void draw(const Camera& camera, Vec2 size, bool screen_lines, const ParticleField& particles,
+            DrawStats& stats);
+
+  struct Instance {
+    Mat4 model;
+    Vec4 color;
+    Vec4 uv;  // scale xy, offset zw
+  };
+
+ private:
+  struct Batch {
+    MeshShape shape;
+    GLuint texture;
+    std::vector<Instance> instances;
+  };
+  struct Transparent {
+    MeshShape shape;
+    GLuint texture;
+    Instance instance;
+    Vec3 center;
+  };
+  struct Shadow {
+    Vec4 center;  // ground point, yaw
+    Vec4 shape;   // half x, half z, corner radius, strength
+  };
+  struct ScreenLineDraw {
+    std::vector<Vec3> points;
+    GLuint texture;
+    LineLook look;
+  };
+  struct WorldLineDraw {
+    std::vector<Vec3> points;
+    float width;
+    Color color;
+    GLuint texture;
+  };
+
+  void draw_instances(const std::vector<Batch>& batches, ShaderProgram& program, GLuint buffer,
+                      DrawStats& stats);
+  void bind_instance_attributes(GLuint buffer, size_t first);
+  void draw_shadows(const Mat4& view_projection, DrawStats& stats);
+  void draw_particles(const Camera& camera, const Mat4& view_projection,
+                      const ParticleField& particles, DrawStats& stats);
+  void draw_ribbons(const std::vector<RibbonVertex>& vertices, GLuint texture, DrawStats& stats);
+
+  MeshLibrary& meshes_;
+  TextureCache& textures_;
+  ShaderProgram lit_, unlit_, shadow_, particle_, ribbon_;
+  GLuint instance_buffer_ = 0, shadow_buffer_ = 0, particle_buffer_ = 0, ribbon_buffer_ = 0;
+  GLuint ribbon_vao_ = 0;
+
+  float floor_height_ = 0;
+  std::vector<Batch> opaque_;
+  std::vector<Transparent> transparent_;
+  std::vector<Batch> sprites_;
+  std::vector<Shadow> shadows_;
+  std::vector<ScreenLineDraw> screen_lines_;
+  std::vector<WorldLineDraw> world_lines_;
+};
+
+}  // namespace engine::gl

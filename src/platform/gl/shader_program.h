@@ -1,0 +1,38 @@
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/math.h"
+
+namespace engine::gl {
+
+// A linked vertex + fragment program. Sources carry no #version line: the right one for the
+// context (GLSL ES 3.00 or GLSL 3.30 core) goes in front, so one source serves both.
+class ShaderProgram {
+ public:
+  ShaderProgram() = default;
+  ShaderProgram(const std::string& name, const char* vertex, const char* fragment, bool gles);
+  ~ShaderProgram();
+  ShaderProgram(const ShaderProgram&) = delete;
+  ShaderProgram& operator=(const ShaderProgram&) = delete;
+
+  bool ok() const { return program_ != 0; }
+  void use() const { glUseProgram(program_); }
+  GLint uniform(const char* name);
+
+  void set(const char* name, int value) { glUniform1i(uniform(name), value); }
+  void set(const char* name, float value) { glUniform1f(uniform(name), value); }
+  void set(const char* name, const Vec2& v) { glUniform2f(uniform(name), v.x, v.y); }
+  void set(const char* name, const Vec3& v) { glUniform3f(uniform(name), v.x, v.y, v.z); }
+  void set(const char* name, const Vec4& v) { glUniform4f(uniform(name), v.x, v.y, v.z, v.w); }
+  void set(const char* name, const Mat4& m);
+
+ private:
+  GLuint program_ = 0;
+  std::unordered_map<std::string, GLint> uniforms_;
+};
+
+}  // namespace engine::gl

@@ -1,0 +1,273 @@
+#include "platform/gl/shaders.h"
+
+namespace engine::gl::shaders {
+
+const char* const kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_model0;
+layout(location = 4) in vec4 i_model1;
+layout(location = 5) in vec4 i_model2;
+layout(location = 6) in vec4 i_model3;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_uv;
+uniform mat4 u_view_projection;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
+  vec4 world = model * vec4(a_position, 1.0);
+  v_world = world.xyz;
+  v_normal = transpose(inverse(mat3(model))) * a_normal;
+  v_uv = a_uv * i_uv.xy + i_uv.zw;
+  v_color = i_color;
+  gl_Position = u_view_projection * world;
+}
+)";
+
+const char* const kMeshLitFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+uniform vec3 u_light_direction;  // towards the light
+uniform vec3 u_light_color;
+uniform vec3 u_sky;
+uniform vec3 u_ground;
+uniform vec3 u_camera;
+out vec4 o_color;
+void main() {
+  vec3 n = normalize(v_normal);
+  vec4 albedo = texture(u_texture, v_uv) * v_color;
+  vec3 to_eye = normalize(u_camera - v_world);
+  float lambert = max(dot(n, u_light_direction), 0.0);
+  vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
+  vec3 half_way = normalize(u_light_direction + to_eye);
+  float shine = pow(max(dot(n, half_way), 0.0), 40.0) * 0.22;
+  float rim = pow(1.0 - max(dot(n, to_eye), 0.0), 3.0) * 0.12;
+  vec3 color = albedo.rgb * (ambient + lambert * u_light_color) + vec3(shine + rim);
+  o_color = vec4(color, albedo.a);
+}
+)";
+
+const char* const kMeshUnlitFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+  o_color = texture(u_texture, v_uv) * v_color;
+  if (o_color.a < 0.004) discard;
+}
+)";
+
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 a_position;  // the unit quad, x-y in -0.5..0.5
+layout(location = 3) in vec4 i_center;     // ground point, yaw in radians
+layout(location = 4) in vec4 i_shape;      // half size x, half size z, corner radius, strength
+uniform mat4 u_view_projection;
+uniform float u_softness;
+out vec2 v_local;
+out vec4 v_shape;
+void main() {
+  vec2 extent = i_shape.xy + vec2(u_softness);
+  vec2 local = a_position.xy * 2.0 * extent;
+  float c = cos(i_center.w), s = sin(i_center.w);
+  // Engine yaw turns +z towards +x.
+  vec3 offset = vec3(local.x * c + local.y * s, 0.0, -local.x * s + local.y * c);
+  v_local = local;
+  v_shape = i_shape;
+  gl_Position = u_view_projection * vec4(i_center.xyz + offset, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(
+in vec2 v_local;
+in vec4 v_shape;
+uniform float u_softness;
+out vec4 o_color;
+void main() {
+  vec2 q = abs(v_local) - v_shape.xy + vec2(v_shape.z);
+  float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
+  float a = 1.0 - smoothstep(-u_softness, u_softness, d);
+  o_color = vec4(0.02, 0.02, 0.06, a * a * v_shape.w);
+}
+)";
+
+const char* const kParticleVertex = R"(
+layout(location = 0) in vec3 a_position;  // the unit quad
+layout(location = 3) in vec4 i_point;     // centre, size
+layout(location = 4) in vec4 i_color;
+uniform mat4 u_view_projection;
+uniform vec3 u_camera_right;
+uniform vec3 u_camera_up;
+out vec2 v_corner;
+out vec4 v_color;
+void main() {
+  vec3 world = i_point.xyz + (u_camera_right * a_position.x + u_camera_up * a_position.y) * i_point.w;
+  v_corner = a_position.xy * 2.0;
+  v_color = i_color;
+  gl_Position = u_view_projection * vec4(world, 1.0);
+}
+)";
+
+const char* const kParticleFragment = R"(
+in vec2 v_corner;
+in vec4 v_color;
+out vec4 o_color;
+void main() {
+  float r = length(v_corner);
+  float a = 1.0 - smoothstep(0.8, 1.0, r);
+  if (a <= 0.0) discard;
+  // A glint towards the top-left makes the drop read as wet paint.
+  float glint = 1.0 - smoothstep(0.0, 0.45, length(v_corner - vec2(-0.35, 0.35)));
+  o_color = vec4(mix(v_color.rgb, vec3(1.0), glint * 0.45), v_color.a * a);
+}
+)";
+
+const char* const kRibbonVertex = R"(
+layout(location = 0) in vec4 a_clip;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  gl_Position = a_clip;
+}
+)";
+
+const char* const kRibbonFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+  o_color = texture(u_texture, v_uv) * v_color;
+}
+)";
+
+const char* const kInterfaceVertex = R"(
+layout(location = 0) in vec2 a_position;  // pixels, origin bottom-left
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_shape;     // position from the rect's centre, half size
+layout(location = 4) in vec2 a_round;     // corner radius, shadow softness (0: a sharp shape)
+uniform vec2 u_screen;
+out vec2 v_uv;
+out vec4 v_color;
+out vec4 v_shape;
+out vec2 v_round;
+void main() {
+  v_uv = a_uv;
+  v_color = a_color;
+  v_shape = a_shape;
+  v_round = a_round;
+  gl_Position = vec4(a_position / u_screen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kInterfaceFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in vec4 v_shape;
+in vec2 v_round;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+  vec4 color = texture(u_texture, v_uv) * v_color;
+  if (v_round.x > 0.0 || v_round.y > 0.0) {
+    vec2 q = abs(v_shape.xy) - v_shape.zw + vec2(v_round.x);
+    float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_round.x;
+    float coverage = v_round.y > 0.0 ? 1.0 - smoothstep(-v_round.y, v_round.y, d)
+                                     : clamp(0.5 - d, 0.0, 1.0);
+    color.a *= coverage;
+  }
+  if (color.a <= 0.0) discard;
+  o_color = color;
+}
+)";
+
+const char* const kPostVertex = R"(
+out vec2 v_uv;
+void main() {
+  // One triangle that covers the screen.
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kBackdropFragment = R"(
+in vec2 v_uv;
+uniform vec3 u_color;
+out vec4 o_color;
+void main() {
+  // Lighter above, deeper below, with a faint glow behind the middle of the arena.
+  vec3 top = u_color * 1.45 + vec3(0.02, 0.03, 0.06);
+  vec3 bottom = u_color * 0.7;
+  vec3 c = mix(bottom, top, smoothstep(0.0, 1.0, v_uv.y));
+  float glow = 1.0 - smoothstep(0.0, 0.7, length((v_uv - vec2(0.5, 0.62)) * vec2(1.0, 0.8)));
+  o_color = vec4(c + u_color * 0.35 * glow, 1.0);
+}
+)";
+
+const char* const kPostFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_scene;
+uniform vec2 u_texel;
+uniform int u_fxaa;
+uniform int u_grade;
+uniform float u_exposure;
+uniform float u_contrast;
+uniform float u_saturation;
+uniform vec3 u_tint;
+uniform float u_vignette;
+out vec4 o_color;
+
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+
+vec3 fxaa(vec2 uv) {
+  vec3 m = texture(u_scene, uv).rgb;
+  vec3 nw = texture(u_scene, uv + vec2(-1.0, -1.0) * u_texel).rgb;
+  vec3 ne = texture(u_scene, uv + vec2(1.0, -1.0) * u_texel).rgb;
+  vec3 sw = texture(u_scene, uv + vec2(-1.0, 1.0) * u_texel).rgb;
+  vec3 se = texture(u_scene, uv + vec2(1.0, 1.0) * u_texel).rgb;
+  float lm = luma(m), lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se);
+  float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
+  float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
+  if (hi - lo < max(0.0312, hi * 0.125)) return m;
+  vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
+  float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+  vec3 a = 0.5 * (texture(u_scene, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                  texture(u_scene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+  vec3 b = a * 0.5 + 0.25 * (texture(u_scene, uv - dir * 0.5).rgb +
+                             texture(u_scene, uv + dir * 0.5).rgb);
+  float lb = luma(b);
+  return (lb < lo || lb > hi) ? a : b;
+}
+
+void main() {
+  vec3 c = u_fxaa == 1 ? fxaa(v_uv) : texture(u_scene, v_uv).rgb;
+  if (u_grade == 1) {
+    c *= exp2(u_exposure);
+    c = (c - 0.5) * (1.0 + u_contrast) + 0.5;
+    c = mix(vec3(luma(c)), c, 1.0 + u_saturation);
+    c *= u_tint;
+    vec2 d = v_uv - 0.5;
+    c *= 1.0 - u_vignette * smoothstep(0.25, 0.9, dot(d, d) * 2.2);
+  }
+  o_color = vec4(clamp(c, 0.0, 1.0), 1.0);
+}
+)";
+
+}  // namespace engine::gl::shaders

@@ -1,0 +1,31 @@
+#pragma once
+
+// GLSL sources of the renderer, written for GLSL ES 3.00 (they also compile as GLSL 3.30 core);
+// ShaderProgram adds the #version line.
+namespace engine::gl::shaders {
+
+// Instanced meshes: per instance a model matrix (locations 3..6), a colour (7) and a texture
+// scale (8). Lit: soft sun, sky/ground ambient, a little shine.
+extern const char* const kMeshVertex;
+extern const char* const kMeshLitFragment;
+// Flat pictures in the world (decals): texture times colour, no light.
+extern const char* const kMeshUnlitFragment;
+// Soft contact shadows on the floor, one instanced quad each.
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
+// Paint droplets: camera-facing round billboards.
+extern const char* const kParticleVertex;
+extern const char* const kParticleFragment;
+// Ribbons given in clip space (the screen-space path line and world lines): texture x colour.
+extern const char* const kRibbonVertex;
+extern const char* const kRibbonFragment;
+// Interface quads in pixels: texture x colour, optionally a rounded rectangle or its shadow.
+extern const char* const kInterfaceVertex;
+extern const char* const kInterfaceFragment;
+// The camera's background as a soft vertical gradient (drawn with kPostVertex).
+extern const char* const kBackdropFragment;
+// Full-screen pass: FXAA, then exposure, contrast, saturation, tint and vignette.
+extern const char* const kPostVertex;
+extern const char* const kPostFragment;
+
+}  // namespace engine::gl::shaders

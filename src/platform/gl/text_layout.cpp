@@ -1,0 +1,196 @@
+#include "platform/gl/text_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine::gl {
+namespace {
+
+// Glyphs are rasterised at sizes from a ladder (exact up to 16 pixels, then 8 % steps) and
+// scaled the last few per cent, so a label that grows in an animation does not fill the atlas
+// with a new size every frame.
+int raster_size(float pixels) {
+  if (pixels <= 16) return std::max(1, static_cast<int>(std::lround(pixels)));
+  const float step = std::round(std::log(pixels / 16) / std::log(1.08f));
+  return std::min(512, static_cast<int>(std::lround(16 * std::pow(1.08f, step))));
+}
+
+struct Item {
+  char32_t code = 0;  // 0 for a sprite
+  int sprite = -1;
+  int pixels = 1;    // raster size
+  float factor = 1;  // drawn size / raster size
+  float size = 1;    // drawn size, pixels
+  float advance = 0;
+  float ascent = 0, descent = 0, skip = 0;
+};
+
+struct Line {
+  std::vector<Item> items;
+  float width = 0;
+  float ascent = 0, descent = 0, skip = 0;
+};
+
+bool is_space(const Item& item) {
+  return item.sprite < 0 && (item.code == ' ' || item.code == '\t');
+}
+
+}  // namespace
+
+std::u32string decode_utf8(const std::string& text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+    if (extra < 0 || (extra > 0 && i + extra >= text.size())) {
+      out += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+    bool bad = false;
+    for (int k = 1; k <= extra; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) bad = true;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (bad) {
+      out += U'\uFFFD';
+      ++i;
+      continue;
+    }
+    out += code;
+    i += extra + 1;
+  }
+  return out;
+}
+
+TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs, const Rect& rect,
+                       const TextStyle& style, const std::function<float(int)>& sprite_aspect) {
+  TextLayout layout;
+  if (!atlas.ok()) return layout;
+  const float ppu = style.pixels_per_unit;
+  const float letter = style.letter_spacing * ppu;
+
+  // Measure every character and sprite at the pixel size it will be drawn at.
+  std::vector<Item> items;
+  int base_pixels = 1;
+  float base_factor = 1;
+  for (const RichText::Run& run : runs) {
+    const float size = run.size * ppu;
+    if (size < 1) continue;  // too small to read: nothing is drawn
+    const int pixels = raster_size(size);
+    const float f = size / pixels;
+    if (pixels > base_pixels) base_pixels = pixels, base_factor = f;
+    const FontAtlas::Metrics m = atlas.metrics(style.face, pixels);
+    Item proto{0, -1, pixels, f, size, 0, m.ascent * f, m.descent * f, m.line_skip * f};
+    if (run.sprite >= 0) {
+      Item item = proto;
+      item.sprite = run.sprite;
+      item.advance = size * 1.05f * sprite_aspect(run.sprite) + size * 0.12f + letter;
+      items.push_back(item);
+      continue;
+    }
+    const std::u32string codes = decode_utf8(run.text);
+    for (size_t i = 0; i < codes.size(); ++i) {
+      Item item = proto;
+      item.code = codes[i];
+      if (codes[i] != '\n') {
+        float advance = atlas.glyph(style.face, pixels, codes[i]).advance;
+        if (i + 1 < codes.size())
+          advance += atlas.kerning(style.face, pixels, codes[i], codes[i + 1]);
+        item.advance = advance * f + letter;
+      }
+      items.push_back(item);
+    }
+  }
+
+  // Greedy word wrap.
+  const float max_width = std::max(rect.size().x, 1.0f);
+  std::vector<Line> lines(1);
+  auto finish_line = [&] {
+    Line& line = lines.back();
+    while (!line.items.empty() && is_space(line.items.back())) {
+      line.width -= line.items.back().advance;
+      line.items.pop_back();
+    }
+    lines.emplace_back();
+  };
+  for (size_t i = 0; i < items.size();) {
+    if (items[i].sprite < 0 && items[i].code == '\n') {
+      finish_line();
+      ++i;
+      continue;
+    }
+    size_t end = i;
+    float width = 0;
+    if (is_space(items[i])) {
+      width = items[i].advance;
+      end = i + 1;
+    } else {
+      while (end < items.size() && !is_space(items[end]) &&
+             !(items[end].sprite < 0 && items[end].code == '\n'))
+        width += items[end++].advance;
+    }
+    Line* line = &lines.back();
+    if (!is_space(items[i]) && !line->items.empty() && line->width + width > max_width + 0.5f) {
+      finish_line();
+      line = &lines.back();
+    }
+    if (!(is_space(items[i]) && line->items.empty() && lines.size() > 1)) {
+      line->items.insert(line->items.end(), items.begin() + static_cast<long>(i),
+                         items.begin() + static_cast<long>(end));
+      line->width += width;
+    }
+    i = end;
+  }
+
+  const FontAtlas::Metrics base = atlas.metrics(style.face, base_pixels);
+  float total = 0;
+  for (Line& line : lines) {
+    line.ascent = line.items.empty() ? base.ascent * base_factor : 0;
+    line.descent = line.items.empty() ? base.descent * base_factor : 0;
+    line.skip = line.items.empty() ? base.line_skip * base_factor : 0;
+    for (const Item& item : line.items) {
+      line.ascent = std::max(line.ascent, item.ascent);
+      line.descent = std::max(line.descent, item.descent);
+      line.skip = std::max(line.skip, item.skip);
+    }
+    total += line.skip;
+    layout.size.x = std::max(layout.size.x, line.width);
+  }
+  total += style.line_spacing * ppu * static_cast<float>(lines.size() - 1);
+  layout.size.y = total;
+  layout.lines = static_cast<int>(lines.size());
+
+  // Lines centred as a block; each line's glyphs sit on its baseline.
+  float top = std::round(rect.center().y + total / 2);
+  for (const Line& line : lines) {
+    const float gap = (line.skip - line.ascent - line.descent) / 2;
+    const float baseline = std::round(top - gap - line.ascent);
+    float pen = style.alignment == TextAlignment::Left    ? rect.min.x
+                : style.alignment == TextAlignment::Right ? rect.max.x - line.width
+                                                          : rect.center().x - line.width / 2;
+    pen = std::round(pen);
+    for (const Item& item : line.items) {
+      if (item.sprite >= 0) {
+        const float h = item.size * 1.05f;
+        const float w = h * sprite_aspect(item.sprite);
+        const float bottom = baseline - item.size * 0.2f;
+        layout.glyphs.push_back(
+            {{pen, bottom}, {pen + w, bottom + h}, {0, 0}, {0, 0}, item.sprite});
+      } else if (const FontAtlas::Glyph& g = atlas.glyph(style.face, item.pixels, item.code);
+                 g.drawn) {
+        const float f = item.factor;
+        const Vec2 min{f == 1 ? std::round(pen + g.left) : pen + g.left * f,
+                       baseline + (g.top - g.size.y) * f};
+        layout.glyphs.push_back({min, min + g.size * f, g.uv0, g.uv1, -1});
+      }
+      pen += item.advance;
+    }
+    top -= line.skip + style.line_spacing * ppu;
+  }
+  return layout;
+}
+
+}  // namespace engine::gl

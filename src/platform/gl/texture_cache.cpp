@@ -1,0 +1,85 @@
+#include "platform/gl/texture_cache.h"
+
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/sdl/image_file.h"
+
+namespace engine::gl {
+
+GLuint make_texture(int width, int height, const uint8_t* rgba, bool mipmaps) {
+  GLuint id = 0;
+  glGenTextures(1, &id);
+  glBindTexture(GL_TEXTURE_2D, id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  // Rows go up as stored (top first): the samplers read v = 0 as the picture's top.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  return id;
+}
+
+TextureCache::TextureCache(std::filesystem::path assets_root) : root_(std::move(assets_root)) {
+  const uint8_t pixel[4] = {255, 255, 255, 255};
+  white_ = make_texture(1, 1, pixel, false);
+}
+
+TextureCache::~TextureCache() {
+  for (auto& [key, entry] : entries_) glDeleteTextures(1, &entry.id);
+  glDeleteTextures(1, &white_);
+}
+
+GLuint TextureCache::upload(Texture& texture) {
+  if (texture.render_target) {
+    GLuint id =
+        make_texture(std::max(texture.width, 1), std::max(texture.height, 1), nullptr, false);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    return id;
+  }
+  if (texture.rgba.empty() && texture.name.ends_with(".png")) {
+    if (TexturePtr file = sdl::load_texture(root_ / texture.name, texture.name)) {
+      texture.width = file->width;
+      texture.height = file->height;
+      texture.rgba = std::move(file->rgba);
+    }
+  }
+  const size_t needed = static_cast<size_t>(texture.width) * texture.height * 4;
+  if (texture.width <= 0 || texture.height <= 0 || texture.rgba.size() < needed) {
+    Log::error("texture \"" + texture.name + "\" has no pixels to draw; drawn white");
+    return 0;
+  }
+  return make_texture(texture.width, texture.height, texture.rgba.data(), true);
+}
+
+GLuint TextureCache::get(const TexturePtr& texture) {
+  if (!texture) return white_;
+  auto it = entries_.find(texture.get());
+  if (it != entries_.end() && it->second.owner.lock() == texture) {
+    // A render target resized by its owner gets a new texture of the new size.
+    if (!texture->render_target ||
+        (it->second.width == texture->width && it->second.height == texture->height))
+      return it->second.id ? it->second.id : white_;
+    glDeleteTextures(1, &it->second.id);
+    entries_.erase(it);
+  } else if (it != entries_.end()) {
+    glDeleteTextures(1, &it->second.id);
+    entries_.erase(it);
+  }
+  GLuint id = upload(*texture);
+  entries_[texture.get()] = {texture, id, texture->width, texture->height};
+  return id ? id : white_;
+}
+
+void TextureCache::sweep() {
+  std::erase_if(entries_, [](auto& item) {
+    if (!item.second.owner.expired()) return false;
+    glDeleteTextures(1, &item.second.id);
+    return true;
+  });
+}
+
+}  // namespace engine::gl

@@ -1,0 +1,154 @@
+#include "platform/sdl/audio_mixer.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/core/log.h"
+#include "platform/core/world.h"
+
+namespace engine::sdl {
+namespace {
+
+// Channels 0..kSourceChannels-1 belong to sources; the rest take one-shot effects.
+constexpr int kSourceChannels = 8;
+constexpr int kChannels = 32;
+
+int mixer_volume(float volume) {
+  return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+std::string snake_case(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    else if (!out.empty() && out.back() != '_')
+      out += '_';
+  }
+  while (!out.empty() && out.back() == '_') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+AudioMixer::AudioMixer(std::filesystem::path assets_root) : root_(std::move(assets_root)) {
+  open_ = open_device();
+  if (!open_) return;
+  Mix_AllocateChannels(kChannels);
+  Mix_ReserveChannels(kSourceChannels);
+}
+
+bool AudioMixer::open_device() {
+  auto try_open = [this] {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    sdl_audio_ = true;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_audio_ = false;
+    return false;
+  };
+  Mix_Init(MIX_INIT_OGG);
+  if (!try_open()) {
+    Log::info(std::string("no sound device (") + SDL_GetError() + "); playing silently");
+    SDL_SetHint("SDL_AUDIODRIVER", "dummy");
+    if (!try_open()) {
+      Log::error(std::string("audio could not start even silently: ") + SDL_GetError());
+      return false;
+    }
+  }
+  const char* name = SDL_GetCurrentAudioDriver();
+  driver_ = name ? name : "";
+  return true;
+}
+
+AudioMixer::~AudioMixer() {
+  if (open_) {
+    Mix_HaltChannel(-1);
+    for (auto& [file, c] : chunks_)
+      if (c) Mix_FreeChunk(c);
+    Mix_CloseAudio();
+  }
+  Mix_Quit();
+  if (sdl_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::string AudioMixer::file_for(const std::string& clip_name) const {
+  if (auto it = files_by_name_.find(clip_name); it != files_by_name_.end()) return it->second;
+  const std::string base = "sounds/" + snake_case(clip_name);
+  for (const char* extension : {".wav", ".ogg"})
+    if (std::filesystem::exists(root_ / (base + extension))) return base + extension;
+  return base + ".wav";
+}
+
+Mix_Chunk* AudioMixer::chunk(const std::string& file) {
+  if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
+  Mix_Chunk* loaded = Mix_LoadWAV((root_ / file).string().c_str());
+  if (!loaded) Log::error("cannot play sound " + file + ": " + Mix_GetError());
+  chunks_[file] = loaded;  // a failure is remembered, so it is reported once
+  return loaded;
+}
+
+int AudioMixer::free_reserved_channel() const {
+  for (int channel = 0; channel < kSourceChannels; ++channel)
+    if (std::none_of(voices_.begin(), voices_.end(),
+                     [channel](const Voice& v) { return v.channel == channel; }))
+      return channel;
+  return -1;
+}
+
+void AudioMixer::update(World& world) {
+  if (!open_) return;
+  const std::vector<AudioSource*> sources = world.find_components<AudioSource>();
+  auto live = [&](const Voice& v) {
+    AudioSource* s = v.source.get();
+    return s && s->enabled() && std::find(sources.begin(), sources.end(), s) != sources.end();
+  };
+  // A source that is gone or switched off falls silent and frees its channel.
+  std::erase_if(voices_, [&](const Voice& v) {
+    if (live(v)) return false;
+    if (v.channel >= 0) Mix_HaltChannel(v.channel);
+    return true;
+  });
+
+  for (AudioSource* source : sources) {
+    if (!source->enabled()) continue;
+    if (source->clip && !source->clip->file.empty())
+      files_by_name_[source->clip->name] = source->clip->file;
+    auto it = std::find_if(voices_.begin(), voices_.end(),
+                           [source](const Voice& v) { return v.source == source; });
+    if (it == voices_.end()) {
+      voices_.push_back({source, free_reserved_channel(), -1, ""});
+      it = voices_.end() - 1;
+    }
+    follow(*it, *source);
+
+    for (const AudioSource::Played& effect : source->take_pending_one_shots()) {
+      if (source->mute || effect.volume <= 0) continue;
+      Mix_Chunk* sound = chunk(file_for(effect.clip));
+      if (!sound) continue;
+      int channel = Mix_PlayChannel(-1, sound, 0);
+      if (channel < 0) continue;  // every effect channel is busy: this one is dropped
+      Mix_Volume(channel, mixer_volume(effect.volume));
+      ++effects_started_;
+    }
+  }
+}
+
+void AudioMixer::follow(Voice& voice, AudioSource& source) {
+  if (voice.channel < 0) return;  // more sources than channels: the later ones stay silent
+  Mix_Volume(voice.channel, source.mute ? 0 : mixer_volume(source.volume));
+  std::string file =
+      source.clip ? (source.clip->file.empty() ? file_for(source.clip->name) : source.clip->file)
+                  : "";
+  if (voice.generation == source.play_generation() && voice.file == file) return;
+  voice.generation = source.play_generation();
+  voice.file = file;
+  Mix_HaltChannel(voice.channel);
+  if (!source.is_playing() || file.empty()) return;
+  if (Mix_Chunk* sound = chunk(file)) Mix_PlayChannel(voice.channel, sound, source.loop ? -1 : 0);
+}
+
+}  // namespace engine::sdl

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/audio/audio_source.h"
+#include "platform/core/object.h"
+
+struct Mix_Chunk;
+
+namespace engine {
+class World;
+}
+
+namespace engine::sdl {
+
+// Plays the world's audio sources through SDL2_mixer. Each live source owns a reserved
+// channel for its clip (music loops there), restarted whenever the source's play generation
+// moves; its one-shot effects mix on the free channels. With no sound device it falls back to
+// SDL's "dummy" driver, so the game runs the same, silently.
+class AudioMixer {
+ public:
+  explicit AudioMixer(std::filesystem::path assets_root);
+  ~AudioMixer();
+  AudioMixer(const AudioMixer&) = delete;
+  AudioMixer& operator=(const AudioMixer&) = delete;
+
+  bool ok() const { return open_; }
+  // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", ...).
+  const std::string& driver() const { return driver_; }
+
+  // Brings the mixer in line with every source; call once a frame after the world's step.
+  void update(World& world);
+
+  // The file a clip is played from: its own file, else the file of the clip of that name
+  // seen on a source, else "sounds/<snake_case name>" with .wav or .ogg, whichever ships.
+  std::string file_for(const std::string& clip_name) const;
+  // Effects started so far (for tests and the log).
+  long effects_started() const { return effects_started_; }
+
+ private:
+  struct Voice {
+    Ref<AudioSource> source;
+    int channel = -1;
+    long generation = -1;
+    std::string file;
+  };
+
+  bool open_device();
+  Mix_Chunk* chunk(const std::string& file);
+  int free_reserved_channel() const;
+  void follow(Voice& voice, AudioSource& source);
+
+  std::filesystem::path root_;
+  bool open_ = false;
+  bool sdl_audio_ = false;
+  std::string driver_;
+  std::vector<Voice> voices_;
+  std::map<std::string, Mix_Chunk*> chunks_;  // by file; nullptr for one that failed to load
+  std::map<std::string, std::string> files_by_name_;
+  long effects_started_ = 0;
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,124 @@
+#include "platform/sdl/event_pump.h"
+
+#include <SDL2/SDL.h>
+
+#include <optional>
+
+#include "platform/core/world.h"
+#include "platform/sdl/window.h"
+
+namespace engine::sdl {
+namespace {
+
+std::optional<Key> key_of(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_p:
+      return Key::P;
+    case SDLK_KP_PLUS:
+      return Key::KeypadPlus;
+    case SDLK_KP_MINUS:
+      return Key::KeypadMinus;
+    case SDLK_ESCAPE:
+      return Key::Escape;
+    case SDLK_AC_BACK:
+      return Key::Escape;  // a phone's back button
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace
+
+bool EventPump::pump(World& world) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) handle(world, event);
+  return !quit_;
+}
+
+void EventPump::to_pointer(float window_x, float window_y, float& x, float& y) const {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_.handle(), &ww, &wh);
+  const float dw = static_cast<float>(window_.drawable_width());
+  const float dh = static_cast<float>(window_.drawable_height());
+  const float sx = ww > 0 ? dw / ww : 1, sy = wh > 0 ? dh / wh : 1;
+  x = window_x * sx;
+  y = dh - window_y * sy;
+}
+
+void EventPump::handle(World& world, const SDL_Event& event) {
+  Input& input = world.input();
+  float x = 0, y = 0;
+  switch (event.type) {
+    case SDL_QUIT:
+      quit_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESIZED)
+        world.screen() = {window_.drawable_width(), window_.drawable_height()};
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (event.button.button != SDL_BUTTON_LEFT || finger_ >= 0) break;
+      to_pointer(static_cast<float>(event.button.x), static_cast<float>(event.button.y), x, y);
+      mouse_down_ = true;
+      input.press({x, y});
+      break;
+    case SDL_MOUSEMOTION:
+      if (finger_ >= 0) break;
+      to_pointer(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y), x, y);
+      input.move({x, y});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
+      to_pointer(static_cast<float>(event.button.x), static_cast<float>(event.button.y), x, y);
+      mouse_down_ = false;
+      input.release({x, y});
+      break;
+    case SDL_FINGERDOWN:
+      if (finger_ >= 0 || mouse_down_) break;  // later fingers are ignored
+      finger_ = event.tfinger.fingerId;
+      input.press({event.tfinger.x * window_.drawable_width(),
+                   (1 - event.tfinger.y) * window_.drawable_height()});
+      break;
+    case SDL_FINGERMOTION:
+      if (event.tfinger.fingerId != finger_) break;
+      input.move({event.tfinger.x * window_.drawable_width(),
+                  (1 - event.tfinger.y) * window_.drawable_height()});
+      break;
+    case SDL_FINGERUP:
+      if (event.tfinger.fingerId != finger_) break;
+      finger_ = -1;
+      input.release({event.tfinger.x * window_.drawable_width(),
+                     (1 - event.tfinger.y) * window_.drawable_height()});
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.repeat) {
+        // Held Backspace repeats, as text fields do everywhere.
+        if (event.key.keysym.sym == SDLK_BACKSPACE) input.press_key(Key::Backspace);
+        break;
+      }
+      if (auto key = key_of(event.key.keysym.sym)) input.press_key(*key);
+      break;
+    case SDL_KEYUP:
+      if (auto key = key_of(event.key.keysym.sym)) input.release_key(*key);
+      break;
+    case SDL_TEXTINPUT:
+      input.type_text(event.text.text);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace engine::sdl

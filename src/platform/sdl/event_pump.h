@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+union SDL_Event;
+
+namespace engine {
+class World;
+}
+
+namespace engine::sdl {
+
+class Window;
+
+// Turns SDL's events into the engine's input: the mouse's left button and the first finger on
+// a touch screen drive the one pointer (pixels of the drawable, origin bottom-left); keys and
+// typed text go to Input; a resized drawable resizes the world's screen.
+class EventPump {
+ public:
+  explicit EventPump(Window& window) : window_(window) {}
+
+  // Handles every waiting event. False once the player has closed the window.
+  bool pump(World& world);
+  // One event (also for tests, which feed made-up events).
+  void handle(World& world, const SDL_Event& event);
+  bool quit_requested() const { return quit_; }
+
+ private:
+  // Window coordinates (origin top-left) to drawable pixels (origin bottom-left).
+  void to_pointer(float window_x, float window_y, float& x, float& y) const;
+
+  Window& window_;
+  bool quit_ = false;
+  bool mouse_down_ = false;
+  int64_t finger_ = -1;  // the finger that drives the pointer, -1 when none is down
+};
+
+}  // namespace engine::sdl

@@ -1,0 +1,107 @@
+// Cameras: pictures drawn into textures, post-processing from the global volume, and the
+// cost of a full level in draw calls.
+
+#include <gtest/gtest.h>
+
+#include "app/level/game_scenes.h"
+#include "flow/main_menu.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/volume.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "render_fixture.h"
+
+namespace testing_support {
+namespace {
+
+using engine::Vec2;
+using engine::Vec3;
+
+class CameraRenderTest : public RenderTest {
+ protected:
+  engine::Camera& camera(const std::string& name, Vec3 position, Vec3 look_at) {
+    auto& o = object(name);
+    o.transform().set_position(position);
+    o.transform().look_at(look_at);
+    auto& c = o.add_component<engine::Camera>();
+    c.background = {0.1f, 0.1f, 0.1f, 1};
+    return c;
+  }
+  engine::MeshRenderer& ball(Vec3 position, engine::Color color) {
+    auto& o = object("Ball");
+    o.transform().set_position(position);
+    return o.add_component<engine::MeshRenderer>(engine::MeshShape::Sphere,
+                                                 engine::make_material("Paint", color));
+  }
+};
+
+TEST_F(CameraRenderTest, ACameraWithATargetTextureFeedsARawImageTheRightWayUp) {
+  // A red ball above a green one, seen by a camera that draws into a texture.
+  ball({0, 0.6f, 10}, {1, 0, 0, 1});
+  ball({0, -0.6f, 10}, {0, 1, 0, 1});
+  auto picture = std::make_shared<engine::Texture>();
+  picture->name = "Ball Picture";
+  picture->width = picture->height = 128;
+  picture->render_target = true;
+  camera("Shop Camera", {0, 0, 7}, {0, 0, 10}).target_texture = picture;
+
+  auto& canvas = object("Canvas");
+  canvas.add_component<engine::Canvas>();
+  canvas.add_component<engine::RectTransform>().stretch();
+  auto& shown = object("Picture", &canvas.transform());
+  auto& rect = shown.add_component<engine::RectTransform>();
+  rect.size_delta = {600, 600};
+  shown.add_component<engine::RawImage>().texture = picture;
+
+  Frame f = render();
+  const engine::Rect r = rect.screen_rect();
+  auto top = f.at(Vec2(r.center().x, r.min.y + r.size().y * 0.68f));
+  auto bottom = f.at(Vec2(r.center().x, r.min.y + r.size().y * 0.32f));
+  EXPECT_GT(top.r, 120);
+  EXPECT_LT(top.g, 80);
+  EXPECT_GT(bottom.g, 120);
+  EXPECT_LT(bottom.r, 80);
+  // Outside the picture there is no camera on the screen: the empty dark clear.
+  EXPECT_LT(f.at(Vec2(10, 10)).r, 30);
+}
+
+TEST_F(CameraRenderTest, TheGlobalVolumeGradesAndVignettesTheMainCamera) {
+  auto& main = camera("Main Camera", {0, 0, 0}, {0, 0, 1});
+  main.game_object().set_tag("MainCamera");
+  main.background = {0.6f, 0.2f, 0.2f, 1};
+  ball({0, 0, 3}, {1, 0.1f, 0.1f, 1});
+  const Vec2 centre{270, 480};
+  const Frame plain = render();
+
+  auto profile = std::make_shared<engine::PostProcessProfile>();
+  profile->saturation = -1;  // no colour left
+  profile->vignette_intensity = 0.8f;
+  object("Global Volume").add_component<engine::Volume>(profile, true);
+  EXPECT_EQ(Frame::distance(render().at(centre), plain.at(centre)), 0)
+      << "a camera without post-processing ignores the volume";
+
+  main.post_processing = true;
+  const Frame graded = render();
+  const auto c = graded.at(centre);
+  EXPECT_LE(std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}), 3) << "still coloured";
+  // The corners are darker than the middle of the same background.
+  const auto corner = graded.at(Vec2(3, 3)), edge = graded.at(Vec2(270, 100));
+  EXPECT_LT(corner.r, edge.r - 10);
+}
+
+TEST_F(CameraRenderTest, AFullLevelWithItsInterfaceTakesFewDrawCalls) {
+  MainMenu::LevelNumber(0);
+  app::start_game(world);
+  render(5);
+  const engine::gl::DrawStats& stats = renderer().last_frame();
+  EXPECT_LT(stats.draw_calls, 40);
+  // Batching: the scene's meshes go out several to a call, and the interface's quads too.
+  const int scene_calls = stats.draw_calls - stats.ui_draw_calls;
+  EXPECT_GT(stats.instances, scene_calls * 2);
+  EXPECT_GT(stats.ui_quads, stats.ui_draw_calls * 4);
+}
+
+}  // namespace
+}  // namespace testing_support

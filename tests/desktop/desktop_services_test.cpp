@@ -1,0 +1,206 @@
+// The desktop's device services, sound mixer and event translation.
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/audio/audio_source.h"
+#include "platform/sdl/audio_mixer.h"
+#include "platform/sdl/desktop_device.h"
+#include "platform/sdl/event_pump.h"
+#include "render_fixture.h"
+
+namespace testing_support {
+namespace {
+
+using engine::sdl::DesktopDevice;
+
+TEST(DesktopDeviceTest, OpensOnlyWebAndStoreAddresses) {
+  const struct {
+    const char* url;
+    DesktopDevice::UrlKind kind;
+  } cases[] = {
+      {"https://example.org/privacy", DesktopDevice::UrlKind::Web},
+      {"HTTP://example.org", DesktopDevice::UrlKind::Web},
+      {"market://details?id=com.ricochetpaint.game", DesktopDevice::UrlKind::Store},
+      {"file:///etc/passwd", DesktopDevice::UrlKind::Refused},
+      {"javascript:alert(1)", DesktopDevice::UrlKind::Refused},
+      {"https://example.org/\"; rm -rf ~", DesktopDevice::UrlKind::Refused},
+      {"https://example.org/\nsecond", DesktopDevice::UrlKind::Refused},
+      {"", DesktopDevice::UrlKind::Refused},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DesktopDevice::classify(c.url), c.kind) << c.url;
+}
+
+TEST(DesktopDeviceTest, ApplicationIdentifierComesFromTheEnvironment) {
+  unsetenv("RICOCHET_PAINT_APP_ID");
+  EXPECT_EQ(DesktopDevice().application_identifier(), "com.ricochetpaint.game");
+  setenv("RICOCHET_PAINT_APP_ID", "org.example.paint", 1);
+  EXPECT_EQ(DesktopDevice().application_identifier(), "org.example.paint");
+  unsetenv("RICOCHET_PAINT_APP_ID");
+}
+
+TEST(DesktopDeviceTest, StoreAndRefusedAddressesAreLoggedNotOpened) {
+  engine::Log::capture();
+  DesktopDevice device;
+  device.open_url("market://details?id=x");
+  device.open_url("ftp://example.org");
+  device.vibrate();  // no rumble device here: an information line
+  EXPECT_EQ(engine::Log::count(engine::Log::Level::Info, "market://details?id=x"), 1);
+  EXPECT_EQ(engine::Log::count(engine::Log::Level::Error, "ftp://example.org"), 1);
+  EXPECT_EQ(engine::Log::count(engine::Log::Level::Info, "vibrate"), 1);
+  engine::Log::stop_capture();
+}
+
+class AudioMixerTest : public WorldTest {
+ protected:
+  engine::AudioClipPtr clip(const std::string& name, const std::string& file) {
+    return std::make_shared<engine::AudioClip>(engine::AudioClip{name, file, 0});
+  }
+};
+
+TEST_F(AudioMixerTest, PlaysSourcesAndEffectsThroughTheMixer) {
+  engine::sdl::AudioMixer mixer(RP_ASSETS_DIR);
+  ASSERT_TRUE(mixer.ok());
+  auto& o = object("Sound");
+  auto& music = o.add_component<engine::AudioSource>();
+  music.clip = clip("Game Music", "sounds/game_music.ogg");
+  music.loop = true;
+  auto& effects = o.add_component<engine::AudioSource>();
+  step();
+  mixer.update(world);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+
+  music.play();
+  mixer.update(world);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  effects.play_one_shot(clip("Obstacle Hit", ""), 0.5f);
+  effects.play_one_shot(clip("Blast", ""));
+  mixer.update(world);
+  EXPECT_EQ(mixer.effects_started(), 2);
+  EXPECT_EQ(Mix_Playing(-1), 3);
+
+  // A muted source's effects are dropped; stopping the music halts its channel.
+  effects.mute = true;
+  effects.play_one_shot(clip("Click", ""));
+  music.stop();
+  mixer.update(world);
+  EXPECT_EQ(mixer.effects_started(), 2);
+  Mix_HaltChannel(-1);
+  mixer.update(world);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+
+  // A removed source falls silent.
+  music.play();
+  mixer.update(world);
+  EXPECT_EQ(Mix_Playing(-1), 1);
+  world.remove(o);
+  step();
+  mixer.update(world);
+  EXPECT_EQ(Mix_Playing(-1), 0);
+}
+
+TEST_F(AudioMixerTest, FindsClipFilesByNameAndReportsMissingOnesOnce) {
+  engine::sdl::AudioMixer mixer(RP_ASSETS_DIR);
+  EXPECT_EQ(mixer.file_for("Obstacle Hit"), "sounds/obstacle_hit.wav");
+  EXPECT_EQ(mixer.file_for("Menu Music"), "sounds/menu_music.ogg");
+  auto& effects = object("Sound").add_component<engine::AudioSource>();
+  step();
+  for (int i = 0; i < 3; ++i) {
+    effects.play_one_shot(clip("No Such Sound", ""));
+    mixer.update(world);
+  }
+  EXPECT_EQ(errors_containing("no_such_sound"), 1);
+  EXPECT_EQ(mixer.effects_started(), 0);
+}
+
+class EventPumpTest : public RenderTest {
+ protected:
+  SDL_Event mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x;
+      e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x;
+      e.button.y = y;
+    }
+    return e;
+  }
+  SDL_Event finger(Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    return e;
+  }
+  SDL_Event key(Uint32 type, SDL_Keycode code) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = code;
+    return e;
+  }
+};
+
+TEST_F(EventPumpTest, MouseDrivesThePointerWithTheOriginBottomLeft) {
+  engine::sdl::EventPump pump(*window_);
+  const float sx = static_cast<float>(window_->drawable_width()) / 540;
+  pump.handle(world, mouse(SDL_MOUSEBUTTONDOWN, 100, 200));
+  EXPECT_TRUE(world.input().pointer_down());
+  EXPECT_FLOAT_EQ(world.input().pointer_position().x, 100 * sx);
+  EXPECT_FLOAT_EQ(world.input().pointer_position().y, world.screen().height - 200 * sx);
+  pump.handle(world, mouse(SDL_MOUSEMOTION, 150, 200));
+  EXPECT_FLOAT_EQ(world.input().pointer_position().x, 150 * sx);
+  pump.handle(world, mouse(SDL_MOUSEBUTTONUP, 150, 200));
+  EXPECT_TRUE(world.input().pointer_up());
+}
+
+TEST_F(EventPumpTest, TheFirstFingerDrivesThePointerAndOthersAreIgnored) {
+  engine::sdl::EventPump pump(*window_);
+  pump.handle(world, finger(SDL_FINGERDOWN, 1, 0.25f, 0.75f));
+  EXPECT_TRUE(world.input().pointer_held());
+  EXPECT_FLOAT_EQ(world.input().pointer_position().x, 0.25f * world.screen().width);
+  EXPECT_FLOAT_EQ(world.input().pointer_position().y, 0.25f * world.screen().height);
+  pump.handle(world, finger(SDL_FINGERMOTION, 2, 0.9f, 0.9f));
+  pump.handle(world, finger(SDL_FINGERUP, 2, 0.9f, 0.9f));
+  EXPECT_FALSE(world.input().pointer_up());
+  EXPECT_FLOAT_EQ(world.input().pointer_position().x, 0.25f * world.screen().width);
+  pump.handle(world, finger(SDL_FINGERUP, 1, 0.5f, 0.5f));
+  EXPECT_TRUE(world.input().pointer_up());
+}
+
+TEST_F(EventPumpTest, KeysTextAndClosingTheWindow) {
+  engine::sdl::EventPump pump(*window_);
+  const struct {
+    SDL_Keycode code;
+    engine::Key key;
+  } keys[] = {{SDLK_p, engine::Key::P},
+              {SDLK_KP_PLUS, engine::Key::KeypadPlus},
+              {SDLK_KP_MINUS, engine::Key::KeypadMinus},
+              {SDLK_ESCAPE, engine::Key::Escape},
+              {SDLK_BACKSPACE, engine::Key::Backspace}};
+  for (const auto& k : keys) {
+    pump.handle(world, key(SDL_KEYDOWN, k.code));
+    EXPECT_TRUE(world.input().key_down(k.key)) << SDL_GetKeyName(k.code);
+  }
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "é1");
+  pump.handle(world, text);
+  EXPECT_EQ(world.input().typed_text(), "é1");
+  EXPECT_FALSE(pump.quit_requested());
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  pump.handle(world, quit);
+  EXPECT_TRUE(pump.quit_requested());
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,200 @@
+// Interface drawing: labels, rich text, images, groups and draw order, on real pixels.
+
+#include <gtest/gtest.h>
+
+#include "platform/core/layers.h"
+#include "platform/render/assets.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "render_fixture.h"
+
+namespace testing_support {
+namespace {
+
+using engine::Color;
+using engine::Rect;
+using engine::Vec2;
+
+// A plain dark screen with one canvas at the reference resolution (1080 x 1920 scaled to
+// 540 x 960: half a pixel per canvas unit).
+class InterfaceRenderTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    canvas_ = &element("Canvas", nullptr);
+    canvas_->add_component<engine::Canvas>();
+    canvas_->get_component<engine::RectTransform>()->stretch();
+  }
+
+  engine::GameObject& element(const std::string& name, engine::GameObject* parent,
+                              Vec2 position = {0, 0}, Vec2 size = {400, 200}) {
+    auto& o = object(name, parent ? &parent->transform() : nullptr);
+    o.set_layer(engine::Layers::kUI);
+    auto& rect = o.add_component<engine::RectTransform>();
+    rect.anchored_position = position;
+    rect.size_delta = size;
+    return o;
+  }
+  engine::Text& label(const std::string& text, Vec2 position = {0, 0}, Vec2 size = {800, 200}) {
+    auto& t = element("Label", canvas_, position, size).add_component<engine::Text>();
+    t.text = text;
+    t.font_size = 80;
+    return t;
+  }
+  // The bounding box of pixels brighter than the background.
+  static Rect ink(const Frame& f, int threshold = 100) {
+    Rect r{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        auto p = f.at(x, y);
+        if (p.r + p.g + p.b > threshold * 3) {
+          r.min = glm::min(r.min, Vec2(x, y));
+          r.max = glm::max(r.max, Vec2(x + 1, y + 1));
+        }
+      }
+    return r;
+  }
+  static engine::TexturePtr solid(engine::Color32 c, int w = 8, int h = 8) {
+    auto t = std::make_shared<engine::Texture>();
+    t->name = "solid";
+    t->width = w;
+    t->height = h;
+    for (int i = 0; i < w * h; ++i) t->rgba.insert(t->rgba.end(), {c.r, c.g, c.b, c.a});
+    return t;
+  }
+
+  engine::GameObject* canvas_ = nullptr;
+};
+
+TEST_F(InterfaceRenderTest, LabelInkStaysInsideItsRectangleAndFollowsTheAlignment) {
+  struct Case {
+    engine::TextAlignment alignment;
+    float expected_x;  // where the ink's left edge, centre or right edge falls, screen pixels
+  };
+  // The label's rectangle is 800 x 200 canvas units at the centre: x 70..470 on screen.
+  const Case cases[] = {{engine::TextAlignment::Left, 70},
+                        {engine::TextAlignment::Center, 270},
+                        {engine::TextAlignment::Right, 470}};
+  engine::Text& text = label("SCORE");
+  const Rect rect = text.game_object().get_component<engine::RectTransform>()->screen_rect();
+  for (const Case& c : cases) {
+    text.alignment = c.alignment;
+    const Rect box = ink(render());
+    SCOPED_TRACE(static_cast<int>(c.alignment));
+    EXPECT_GE(box.min.x, rect.min.x - 1);
+    EXPECT_LE(box.max.x, rect.max.x + 1);
+    EXPECT_GE(box.min.y, rect.min.y);
+    EXPECT_LE(box.max.y, rect.max.y);
+    EXPECT_GT(box.size().x, 80);  // five capitals at 40 pixels
+    const float x = c.alignment == engine::TextAlignment::Left    ? box.min.x
+                    : c.alignment == engine::TextAlignment::Right ? box.max.x
+                                                                  : box.center().x;
+    EXPECT_NEAR(x, c.expected_x, 6);
+  }
+}
+
+TEST_F(InterfaceRenderTest, LongTextWrapsInsideItsWidth) {
+  engine::Text& text = label("paint every target", {0, 0}, {400, 600});
+  const Rect rect = text.game_object().get_component<engine::RectTransform>()->screen_rect();
+  const Rect one_line = ink(render());
+  EXPECT_LE(one_line.max.x, rect.max.x + 1);
+  EXPECT_GE(one_line.min.x, rect.min.x - 1);
+  // Three words that do not fit in 200 pixels take more than one line.
+  EXPECT_GT(one_line.size().y, 70);
+}
+
+TEST_F(InterfaceRenderTest, RichTextSizeTagsAndSpritesAreDrawnInline) {
+  auto& rich = element("Rich", canvas_, {0, 0}, {900, 400}).add_component<engine::RichText>();
+  rich.font_size = 40;
+  rich.text = "x";
+  const float small = ink(render()).size().y;
+  rich.text = "<size=120>x</size>";
+  const float big = ink(render()).size().y;
+  EXPECT_GT(big, small * 2.2f);
+
+  // A sprite glyph shows its picture (pure green here) in the line.
+  auto asset = std::make_shared<engine::SpriteAsset>();
+  asset->glyphs.push_back(
+      {0, "flag",
+       std::make_shared<engine::Sprite>(engine::Sprite{"flag", solid({0, 255, 0, 255})})});
+  rich.sprite_asset = asset;
+  rich.text = "A <sprite=0> B";
+  Frame f = render();
+  int green = 0;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) {
+      auto p = f.at(x, y);
+      green += p.g > 200 && p.r < 60 && p.b < 60;
+    }
+  EXPECT_GT(green, 200);
+}
+
+TEST_F(InterfaceRenderTest, CanvasGroupAlphaFadesEverythingUnderIt) {
+  auto& panel = element("Panel", canvas_, {0, 0}, {600, 600});
+  panel.add_component<engine::Image>().color = {1, 1, 1, 1};
+  auto& group = panel.add_component<engine::CanvasGroup>();
+  const Vec2 centre{270, 480};
+  const struct {
+    float alpha;
+    int low, high;
+  } cases[] = {{1, 250, 255}, {0.5f, 120, 150}, {0, 0, 40}};
+  for (const auto& c : cases) {
+    group.alpha = c.alpha;
+    auto p = render().at(centre);
+    EXPECT_GE(p.r, c.low) << "alpha " << c.alpha;
+    EXPECT_LE(p.r, c.high) << "alpha " << c.alpha;
+  }
+}
+
+TEST_F(InterfaceRenderTest, LaterSiblingsAndHigherCanvasesDrawOnTop) {
+  auto& first = element("Red", canvas_, {0, 0}, {400, 400});
+  first.add_component<engine::Image>().color = {1, 0, 0, 1};
+  auto& second = element("Blue", canvas_, {100, 0}, {400, 400});
+  second.add_component<engine::Image>().color = {0, 0, 1, 1};
+  Frame f = render();
+  EXPECT_GT(f.at(Vec2(290, 480)).b, 200);  // the overlap shows the later sibling
+  EXPECT_GT(f.at(Vec2(200, 480)).r, 200);  // the part only the first covers
+
+  // A canvas with a higher sort order covers this one, whatever the creation order.
+  auto& top = element("Top Canvas", nullptr);
+  top.add_component<engine::Canvas>().sort_order = 5;
+  top.get_component<engine::RectTransform>()->stretch();
+  canvas_->get_component<engine::Canvas>()->sort_order = 1;
+  element("Green", &top, {0, 0}, {200, 200}).add_component<engine::Image>().color = {0, 1, 0, 1};
+  EXPECT_GT(render().at(Vec2(270, 480)).g, 200);
+  top.get_component<engine::Canvas>()->sort_order = 0;
+  EXPECT_LT(render().at(Vec2(270, 480)).g, 60);
+}
+
+TEST_F(InterfaceRenderTest, RoundedImagesHaveTransparentCornersAndFilledImagesShowTheirShare) {
+  auto& card = element("Card", canvas_, {0, 0}, {600, 600});
+  auto& image = card.add_component<engine::Image>();
+  image.rounded = true;
+  Frame f = render();
+  const Rect r = card.get_component<engine::RectTransform>()->screen_rect();
+  EXPECT_GT(f.at(r.center()).r, 240);
+  EXPECT_LT(f.at(r.min + Vec2(2, 2)).r, 120);               // the corner is cut away
+  EXPECT_GT(f.at(Vec2(r.center().x, r.min.y + 2)).r, 200);  // the edge midpoint is not
+
+  image.rounded = false;
+  image.type = engine::Image::Type::Filled;
+  image.fill_amount = 0.25f;
+  f = render();
+  EXPECT_GT(f.at(Vec2(r.min.x + r.size().x * 0.2f, r.center().y)).r, 240);
+  EXPECT_LT(f.at(Vec2(r.min.x + r.size().x * 0.4f, r.center().y)).r, 60);
+}
+
+TEST_F(InterfaceRenderTest, InactiveElementsAndDisabledGraphicsAreNotDrawn) {
+  auto& box = element("Box", canvas_, {0, 0}, {400, 400});
+  auto& img = box.add_component<engine::Image>();
+  EXPECT_GT(render().at(Vec2(270, 480)).r, 240);
+  img.set_enabled(false);
+  EXPECT_LT(render().at(Vec2(270, 480)).r, 60);
+  img.set_enabled(true);
+  box.set_active(false);
+  EXPECT_LT(render().at(Vec2(270, 480)).r, 60);
+}
+
+}  // namespace
+}  // namespace testing_support
