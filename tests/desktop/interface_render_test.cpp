@@ -6,6 +6,7 @@
 #include "platform/render/assets.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/rect_transform.h"
 #include "render_fixture.h"
 
@@ -194,6 +195,29 @@ TEST_F(InterfaceRenderTest, InactiveElementsAndDisabledGraphicsAreNotDrawn) {
   img.set_enabled(true);
   box.set_active(false);
   EXPECT_LT(render().at(Vec2(270, 480)).r, 60);
+}
+
+}  // namespace
+}  // namespace testing_support
+
+namespace testing_support {
+namespace {
+
+TEST_F(InterfaceRenderTest, AFocusedFieldShowsABlinkingCaretAfterItsText) {
+  engine::Text& text = label("Bob");
+  text.alignment = engine::TextAlignment::Left;
+  auto& field = text.game_object().add_component<engine::InputField>();
+  field.text_label = &text;
+  field.text = "Bob";
+  const Rect letters = ink(draw());
+
+  field.focus();
+  const Rect with_caret = ink(draw());
+  EXPECT_GT(with_caret.max.x, letters.max.x + 1);  // a bar just right of the last letter
+  EXPECT_LT(with_caret.max.x, letters.max.x + 20);
+
+  render(36);  // 0.6 s later the caret is in its off phase
+  EXPECT_LE(ink(draw()).max.x, letters.max.x + 1);
 }
 
 }  // namespace

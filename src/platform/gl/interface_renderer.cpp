@@ -8,6 +8,7 @@
 #include "platform/gl/text_layout.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
 
 namespace engine::gl {
 namespace {
@@ -161,6 +162,8 @@ void InterfaceRenderer::draw_graphic(Graphic& graphic, float scale) {
         add(piece, fonts_.texture());
       }
     }
+    if (caret_wanted(*text))
+      draw_caret(quad, laid, text->font_size * style.pixels_per_unit, text->alignment);
     return;
   }
 
@@ -207,6 +210,31 @@ void InterfaceRenderer::draw_graphic(Graphic& graphic, float scale) {
   } else {
     add(quad, textures_.get(texture));
   }
+}
+
+bool InterfaceRenderer::caret_wanted(const Text& label) const {
+  // The label of a focused field, on the field itself or on one of its children.
+  for (const Transform* t = &label.transform(); t; t = t->parent())
+    for (InputField* field : t->game_object().get_components<InputField>())
+      if (field->text_label == &label) return field->caret_visible();
+  return false;
+}
+
+void InterfaceRenderer::draw_caret(const Quad& text_quad, const TextLayout& laid, float height,
+                                   TextAlignment alignment) {
+  Quad caret = text_quad;
+  const Rect& r = text_quad.rect;
+  const float width = std::max(2.0f, height * 0.08f);
+  // After the last letter; in an empty field where the first letter will go.
+  float x = alignment == TextAlignment::Left    ? r.min.x
+            : alignment == TextAlignment::Right ? r.max.x - width
+                                                : r.center().x - width / 2;
+  if (!laid.glyphs.empty()) x = laid.glyphs.back().max.x + width;
+  const float cy = r.center().y;
+  caret.rect = {{x, cy - height * 0.45f}, {x + width, cy + height * 0.45f}};
+  caret.uv0 = caret.uv1 = fonts_.white_uv();
+  caret.radius = 0;
+  add(caret, fonts_.texture());
 }
 
 void InterfaceRenderer::add(const Quad& quad, GLuint texture) {

@@ -8,7 +8,9 @@
 #include "platform/gl/draw_stats.h"
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/shader_program.h"
+#include "platform/gl/text_layout.h"
 #include "platform/gl/texture_cache.h"
+#include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 
 namespace engine {
@@ -52,6 +54,9 @@ class InterfaceRenderer {
   void draw_object(GameObject& object, float canvas_scale);
   void draw_graphic(Graphic& graphic, float canvas_scale);
   void add(const Quad& quad, GLuint texture);
+  bool caret_wanted(const Text& label) const;
+  void draw_caret(const Quad& text_quad, const TextLayout& laid, float height,
+                  TextAlignment alignment);
   void flush();
 
   TextureCache& textures_;

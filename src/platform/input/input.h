@@ -25,6 +25,18 @@ class Input {
   // Text typed this frame (UTF-8), for input fields.
   const std::string& typed_text() const { return typed_; }
 
+  // A focused text field asks for typed text (on a phone: the on-screen keyboard), giving the
+  // screen rectangle it occupies so the keyboard or the input method can keep clear of it.
+  void request_text_input(Vec2 area_min, Vec2 area_max) {
+    text_input_wanted_ = true;
+    text_area_min_ = area_min;
+    text_area_max_ = area_max;
+  }
+  void end_text_input() { text_input_wanted_ = false; }
+  bool text_input_wanted() const { return text_input_wanted_; }
+  Vec2 text_area_min() const { return text_area_min_; }
+  Vec2 text_area_max() const { return text_area_max_; }
+
   void press(Vec2 position);
   void move(Vec2 position);
   void release(Vec2 position);
@@ -42,6 +54,8 @@ class Input {
   Vec2 position_{0, 0};
   std::bitset<static_cast<int>(Key::Count)> keys_down_, keys_held_;
   std::string typed_;
+  bool text_input_wanted_ = false;
+  Vec2 text_area_min_{0, 0}, text_area_max_{0, 0};
 };
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "platform/core/world.h"
@@ -43,7 +44,30 @@ std::optional<Key> key_of(SDL_Keycode code) {
 bool EventPump::pump(World& world) {
   SDL_Event event;
   while (SDL_PollEvent(&event)) handle(world, event);
+  follow_text_input(world.input());
   return !quit_;
+}
+
+void EventPump::follow_text_input(const Input& input) {
+  // Typed text flows only while a field asks for it: on a phone this brings up the on-screen
+  // keyboard, which SDL places clear of the field's rectangle.
+  const bool wanted = input.text_input_wanted();
+  if (text_input_on_ && wanted == *text_input_on_) return;
+  if (wanted) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_.handle(), &ww, &wh);
+    const float sx = ww / std::max(1.0f, static_cast<float>(window_.drawable_width()));
+    const float sy = wh / std::max(1.0f, static_cast<float>(window_.drawable_height()));
+    const float dh = static_cast<float>(window_.drawable_height());
+    const Vec2 lo = input.text_area_min(), hi = input.text_area_max();
+    SDL_Rect area{static_cast<int>(lo.x * sx), static_cast<int>((dh - hi.y) * sy),
+                  static_cast<int>((hi.x - lo.x) * sx), static_cast<int>((hi.y - lo.y) * sy)};
+    SDL_SetTextInputRect(&area);
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+  text_input_on_ = wanted;
 }
 
 void EventPump::to_pointer(float window_x, float window_y, float& x, float& y) const {

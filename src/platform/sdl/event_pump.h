@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 union SDL_Event;
 
 namespace engine {
+class Input;
 class World;
-}
+}  // namespace engine
 
 namespace engine::sdl {
 
@@ -26,13 +28,16 @@ class EventPump {
   bool quit_requested() const { return quit_; }
 
  private:
+  // Starts or stops SDL's text input to match what the game's text fields ask for.
+  void follow_text_input(const Input& input);
   // Window coordinates (origin top-left) to drawable pixels (origin bottom-left).
   void to_pointer(float window_x, float window_y, float& x, float& y) const;
 
   Window& window_;
   bool quit_ = false;
   bool mouse_down_ = false;
-  int64_t finger_ = -1;  // the finger that drives the pointer, -1 when none is down
+  int64_t finger_ = -1;                // the finger that drives the pointer, -1 when none is down
+  std::optional<bool> text_input_on_;  // unknown until the first pump
 };
 
 }  // namespace engine::sdl

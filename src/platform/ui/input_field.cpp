@@ -1,7 +1,10 @@
 #include "platform/ui/input_field.h"
 
+#include <cmath>
+
 #include "platform/core/world.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
 
 namespace engine {
 
@@ -12,16 +15,31 @@ size_t InputField::length_of(const std::string& utf8) {
   return n;
 }
 
+namespace {
+constexpr double kCaretBlinkSeconds = 0.53;
+}
+
 void InputField::focus() {
   if (focused_) return;
   focused_ = true;
   focused_this_frame_ = true;
+  focus_time_ = world().time().precise_time();
+  Rect area;
+  if (auto* rect = game_object().get_component<RectTransform>()) area = rect->screen_rect();
+  world().input().request_text_input(area.min, area.max);
 }
 
 void InputField::end_edit() {
   if (!focused_) return;
   focused_ = false;
+  world().input().end_text_input();
   if (on_end_edit) on_end_edit(text);
+}
+
+bool InputField::caret_visible() const {
+  if (!focused_) return false;
+  const double since = world().time().precise_time() - focus_time_;
+  return std::fmod(since, 2 * kCaretBlinkSeconds) < kCaretBlinkSeconds;
 }
 
 void InputField::set_text(const std::string& value) {

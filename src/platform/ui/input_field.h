@@ -28,13 +28,18 @@ class InputField : public Component, public PointerHandler {
   // Characters (code points) in text.
   static size_t length_of(const std::string& utf8);
 
+  // The caret blinks at the end of the text while the field is focused.
+  bool caret_visible() const;
+
   void on_pointer_click() override { focus(); }
   void on_update() override;
+  void on_disable() override { end_edit(); }
 
  private:
   void refresh_labels();
   bool focused_ = false;
   bool focused_this_frame_ = false;
+  double focus_time_ = 0;
 };
 
 }  // namespace engine

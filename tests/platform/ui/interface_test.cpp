@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/button.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/event_system.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/rect_transform.h"
+#include "support/world_fixture.h"
+
+namespace {
+
+using engine::Vec2;
+using testing_support::WorldTest;
+
+class InterfaceTest : public WorldTest {
+ protected:
+  InterfaceTest() {
+    world.screen() = {540, 960};  // half the reference resolution: canvas scale 0.5
+    canvas.add_component<engine::Canvas>();
+    canvas.add_component<engine::RectTransform>();
+    object("events").add_component<engine::EventSystem>();
+  }
+
+  // A raycast-target image of size (w, h) canvas units centred at pos (from the canvas centre).
+  engine::GameObject& element(const std::string& name, Vec2 pos, Vec2 size,
+                              engine::Transform* parent = nullptr) {
+    engine::GameObject& o = object(name, parent ? parent : &canvas.transform());
+    o.set_layer(engine::Layers::kUI);
+    auto& rect = o.add_component<engine::RectTransform>();
+    rect.size_delta = size;
+    rect.anchored_position = pos;
+    o.add_component<engine::Image>();
+    return o;
+  }
+
+  void tap(Vec2 at) {
+    press(at);
+    step();
+    release();
+    step();
+  }
+
+  engine::GameObject& canvas = object("canvas");
+};
+
+TEST_F(InterfaceTest, LayoutFollowsAnchorsPivotAndScale) {
+  engine::GameObject& panel = element("panel", {0, 0}, {400, 200});
+  const engine::Rect r = panel.get_component<engine::RectTransform>()->screen_rect();
+  EXPECT_FLOAT_EQ(r.min.x, 270 - 100);
+  EXPECT_FLOAT_EQ(r.max.y, 480 + 50);
+
+  auto& corner = element("corner", {10, -10}, {100, 100}, &panel.transform())
+                     .get_component<engine::RectTransform>()[0];
+  corner.set_anchors({0, 1}, {0, 1});
+  corner.pivot = {0, 1};
+  panel.transform().set_local_scale({0.5f, 0.5f, 1});  // scales about the panel's pivot
+  const engine::Rect c = corner.screen_rect();
+  EXPECT_FLOAT_EQ(c.min.x, 270 - 50 + 2.5f);
+  EXPECT_FLOAT_EQ(c.max.y, 480 + 25 - 2.5f);
+  EXPECT_FLOAT_EQ(c.size().x, 25);
+}
+
+TEST_F(InterfaceTest, RaycastListsTopmostFirstAndGroupsCanLetThrough) {
+  engine::GameObject& back = element("back", {0, 0}, {400, 400});
+  engine::GameObject& front = element("front", {0, 0}, {100, 100});
+  auto hits = engine::EventSystem::raycast(world, {270, 480});
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].object, &front);
+  EXPECT_EQ(hits[1].object, &back);
+  EXPECT_EQ(hits[0].layer, engine::Layers::kUI);
+
+  front.add_component<engine::CanvasGroup>().blocks_raycasts = false;
+  hits = engine::EventSystem::raycast(world, {270, 480});
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].object, &back);
+  EXPECT_TRUE(engine::EventSystem::raycast(world, {5, 5}).empty());
+}
+
+TEST_F(InterfaceTest, AButtonClicksOnlyWhenReleasedOnIt) {
+  engine::GameObject& o = element("button", {0, 0}, {200, 100});
+  int clicks = 0;
+  o.add_component<engine::Button>().on_click.add([&] { ++clicks; });
+  tap({270, 480});
+  EXPECT_EQ(clicks, 1);
+
+  press({270, 480});
+  step();
+  move({10, 10});
+  release();
+  step();
+  EXPECT_EQ(clicks, 1);  // released elsewhere: no click
+}
+
+TEST_F(InterfaceTest, AFocusedFieldTakesTypedTextAndAsksForTheKeyboard) {
+  engine::GameObject& o = element("field", {0, 0}, {400, 100});
+  auto& label = object("label", &o.transform()).add_component<engine::Text>();
+  auto& field = o.add_component<engine::InputField>();
+  field.text_label = &label;
+  field.character_limit = 5;
+  std::string ended;
+  field.on_end_edit = [&](const std::string& t) { ended = t; };
+
+  tap({270, 480});
+  ASSERT_TRUE(field.focused());
+  EXPECT_TRUE(world.input().text_input_wanted());
+  EXPECT_FLOAT_EQ(world.input().text_area_min().x, 170);
+  EXPECT_TRUE(field.caret_visible());
+
+  world.input().type_text("Zoë ✓xyz");  // eight letters: the limit keeps five
+  step();
+  EXPECT_EQ(field.text, "Zoë ✓");
+  EXPECT_EQ(label.text, "Zoë ✓");
+  key(engine::Key::Backspace);  // takes the whole last letter, not one byte of it
+  step();
+  EXPECT_EQ(field.text, "Zoë ");
+
+  key(engine::Key::Enter);
+  step();
+  EXPECT_FALSE(field.focused());
+  EXPECT_FALSE(world.input().text_input_wanted());
+  EXPECT_EQ(ended, "Zoë ");
+}
+
+}  // namespace
