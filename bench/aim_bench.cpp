@@ -4,10 +4,8 @@
 // none), counted by the replaced global operator new below.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <limits>
-#include <new>
 #include <string>
 
 #include "game/ball_movement.h"
@@ -20,35 +18,7 @@
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
-
-namespace {
-std::atomic<long> g_allocations{0};
-}  // namespace
-
-// GCC sees the inlined pair as new + free; here new is malloc, so free is the right match.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -129,11 +99,11 @@ float HeadingOf(long step) {
 // The casts of the latest step again, straight through the engine: the allocations the engine's
 // ray cast makes on its own, so that what is left is the step's own share.
 long EngineCastAllocations(AimArena& arena) {
-  const long before = g_allocations.load();
+  const long before = bench_support::allocation_count();
   for (const auto& ray : arena.path->DebugRays())
     benchmark::DoNotOptimize(arena.world.physics().raycast(
         ray.origin, ray.direction, std::numeric_limits<float>::infinity(), arena.path->layerMask));
-  return g_allocations.load() - before;
+  return bench_support::allocation_count() - before;
 }
 
 void BM_PathStep(benchmark::State& state) {
@@ -145,9 +115,9 @@ void BM_PathStep(benchmark::State& state) {
   long step = 0, points = 0, casts = 0, allocations = 0, engineAllocations = 0;
   for (auto _ : state) {
     arena.Heading(HeadingOf(step++));
-    const long before = g_allocations.load();
+    const long before = bench_support::allocation_count();
     arena.path->on_update();
-    allocations += g_allocations.load() - before;
+    allocations += bench_support::allocation_count() - before;
 
     state.PauseTiming();
     points += static_cast<long>(arena.path->linePositions->size());

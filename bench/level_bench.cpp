@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <new>
 
 #include "app/bot/bot_player.h"
 #include "app/level/game_scenes.h"
@@ -15,10 +14,9 @@
 #include "game/path_ray_casting.h"
 #include "platform/core/log.h"
 #include "platform/core/world.h"
+#include "support/allocation_counter.h"
 
 namespace {
-
-long g_allocations = 0;
 
 constexpr float kDt = 1.0f / 60;
 constexpr int kStormLevel = 5;  // the shipped level with 60 targets
@@ -70,9 +68,9 @@ void BM_FrameWhileAiming(benchmark::State& state) {
   for (auto _ : state) {
     x = x > 560 ? 520 : x + 2;  // a slow sideways drag: the heading and the path change
     world.input().move({x, 960});
-    long before = g_allocations;
+    long before = bench_support::allocation_count();
     world.step(kDt);
-    allocations += g_allocations - before;
+    allocations += bench_support::allocation_count() - before;
     ++frames;
   }
   state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
@@ -89,9 +87,9 @@ void BM_FrameWhileResting(benchmark::State& state) {
   start(world, kStormLevel);
   long allocations = 0, frames = 0;
   for (auto _ : state) {
-    long before = g_allocations;
+    long before = bench_support::allocation_count();
     world.step(kDt);
-    allocations += g_allocations - before;
+    allocations += bench_support::allocation_count() - before;
     ++frames;
   }
   state.counters["allocations_per_frame"] = static_cast<double>(allocations) / frames;
@@ -124,26 +122,3 @@ void BM_FrameWhileFlying(benchmark::State& state) {
 BENCHMARK(BM_FrameWhileFlying)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// Every heap allocation of the program is counted. (GCC cannot see that these pair up.)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-  return operator new(size);
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
-}
