@@ -8,6 +8,7 @@ namespace app {
 // What the command line asks of one run of the game.
 struct GameOptions {
   // Headless: the bot plays the level of this number (or the stored one) and prints each shot.
+  // With a screenshot the bot plays the rendered game instead.
   bool demo = false;
   // Validate every shipped level and prove the bot clears each one; print a table.
   bool check_levels = false;

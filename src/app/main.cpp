@@ -29,11 +29,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->check_levels) return app::check_levels(std::cout) ? 0 : 1;
-  if (options->demo) return run_demo(*options);
 #ifdef RP_HAS_DESKTOP
+  // A demo with a screenshot is played in the rendered game; a plain demo needs no window.
+  if (options->demo && !options->screenshot) return run_demo(*options);
   return app::run_desktop_game(*options);
 #else
-  engine::Log::info("this build has no window; the bot plays the demo instead");
+  if (!options->demo)
+    engine::Log::info("this build has no window; the bot plays the demo instead");
+  else if (options->screenshot)
+    engine::Log::info("this build has no window; no screenshot");
   return run_demo(*options);
 #endif
 }

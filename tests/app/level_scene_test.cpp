@@ -2,6 +2,7 @@
 
 #include "app/bot/bot_player.h"
 #include "app/bot/path_prediction.h"
+#include "app/level/ball_skins.h"
 #include "app/level/level_geometry.h"
 #include "app/level/level_info.h"
 #include "app/level_fixture.h"
@@ -10,6 +11,10 @@
 #include "game/path_ray_casting.h"
 #include "platform/core/world.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/screen_line.h"
+#include "platform/ui/button.h"
+#include "platform/ui/graphic.h"
 #include "profile/game_settings.h"
 
 namespace {
@@ -82,6 +87,62 @@ TEST_F(LevelTest, TheBotsPredictionIsThePathTheGameDraws) {
     for (size_t i = 0; i < drawn.size(); ++i)
       EXPECT_NEAR(glm::distance(drawn[i], predicted[i]), 0, 1e-5);
   }
+}
+
+TEST_F(LevelTest, EveryShopSkinIsATexturedBallWithItsOwnPathColour) {
+  const auto skins = app::ball_skins();
+  const int last = static_cast<int>(skins.size()) - 1;
+  GameSettings::CurrentBallIndex(last);  // the last skin must be shown and coloured too
+  start_level(1);
+  BallMovement* ball = BallMovement::instance.get();
+  ASSERT_TRUE(ball && ball->ballsContainer);
+  engine::Transform& container = ball->ballsContainer->transform();
+  ASSERT_EQ(container.child_count(), static_cast<int>(skins.size()));
+  for (int k = 0; k <= last; ++k) {
+    const engine::GameObject& skin = container.child(k).game_object();
+    SCOPED_TRACE(skin.name());
+    EXPECT_EQ(skin.name(), skins[k].name);
+    EXPECT_EQ(skin.active_self(), k == last);
+    auto* mesh = skin.get_component<engine::MeshRenderer>();
+    ASSERT_TRUE(mesh && mesh->material() && mesh->material()->texture);
+    // Named by its file for the renderer to read; a headless run decodes nothing.
+    EXPECT_EQ(mesh->material()->texture->name, app::ball_skin_file(skins[k]));
+    EXPECT_TRUE(mesh->material()->texture->rgba.empty());
+  }
+  PathRayCasting* path = ball->pathScript.get();
+  ASSERT_EQ(path->lineColors.size(), skins.size());
+  ASSERT_TRUE(path->pathLine);
+  EXPECT_EQ(path->pathLine->color(), engine::to_color32(path->lineColors[last]));
+  EXPECT_EQ(errors_containing("no ball skin"), 0);
+  EXPECT_EQ(errors_containing("no path colour"), 0);
+}
+
+TEST_F(LevelTest, TheSettingsFoldOutOpensOnReadableSwitches) {
+  start_level(1);
+  GameSettings* settings = GameSettings::gameSettings.get();
+  ASSERT_TRUE(settings && settings->settingsParentRect);
+  engine::GameObject& fold = settings->settingsParentRect->game_object();
+  // Closed from the start: only the turning button shows before and after the set-up second.
+  for (float seconds : {0.0f, 1.2f}) {
+    step_seconds(seconds);
+    for (int i = 1; i < fold.transform().child_count(); ++i)
+      EXPECT_FALSE(fold.transform().child(i).game_object().active_self()) << seconds << " s";
+  }
+  settings->ShowHideSettings();
+  step_seconds(0.5f);
+  // The settings object colours the icons white (faint when off): their captions are dark.
+  settings->Sounds();
+  for (engine::Image* icon :
+       {settings->soundButton.get(), settings->musicButton.get(), settings->vibrateButton.get()}) {
+    ASSERT_TRUE(icon);
+    SCOPED_TRACE(icon->game_object().name());
+    EXPECT_TRUE(icon->game_object().active_in_hierarchy());
+    auto* caption = icon->game_object().get_component_in_children<engine::Text>(true);
+    ASSERT_TRUE(caption);
+    auto luma = [](engine::Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
+    EXPECT_GT(luma(icon->color) - luma(caption->color), 0.6f);
+  }
+  EXPECT_EQ(settings->soundButton->color, GameSettings::ColorOff);
 }
 
 }  // namespace

@@ -78,15 +78,15 @@ TEST_F(AudioMixerTest, PlaysSourcesAndEffectsThroughTheMixer) {
   music.play();
   mixer.update(world);
   EXPECT_EQ(Mix_Playing(-1), 1);
-  effects.play_one_shot(clip("Obstacle Hit", ""), 0.5f);
-  effects.play_one_shot(clip("Blast", ""));
+  effects.play_one_shot(clip("Obstacle Hit", "sounds/obstacle_hit.wav"), 0.5f);
+  effects.play_one_shot(clip("Blast", "sounds/blast.wav"));
   mixer.update(world);
   EXPECT_EQ(mixer.effects_started(), 2);
   EXPECT_EQ(Mix_Playing(-1), 3);
 
   // A muted source's effects are dropped; stopping the music halts its channel.
   effects.mute = true;
-  effects.play_one_shot(clip("Click", ""));
+  effects.play_one_shot(clip("Click", "sounds/click.wav"));
   music.stop();
   mixer.update(world);
   EXPECT_EQ(mixer.effects_started(), 2);
@@ -104,18 +104,26 @@ TEST_F(AudioMixerTest, PlaysSourcesAndEffectsThroughTheMixer) {
   EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
-TEST_F(AudioMixerTest, FindsClipFilesByNameAndReportsMissingOnesOnce) {
+TEST_F(AudioMixerTest, PlaysEachClipFromItsOwnFileAndReportsFaultsOnce) {
   engine::sdl::AudioMixer mixer(RP_ASSETS_DIR);
-  EXPECT_EQ(mixer.file_for("Obstacle Hit"), "sounds/obstacle_hit.wav");
-  EXPECT_EQ(mixer.file_for("Menu Music"), "sounds/menu_music.ogg");
+  ASSERT_TRUE(mixer.ok());
   auto& effects = object("Sound").add_component<engine::AudioSource>();
   step();
+  // The file plays whatever the clip is called.
+  effects.play_one_shot(clip("Thud", "sounds/blast.wav"));
+  mixer.update(world);
+  EXPECT_EQ(mixer.effects_started(), 1);
+
+  // A clip with no file, and one whose file is not there: silent, one error line each.
   for (int i = 0; i < 3; ++i) {
-    effects.play_one_shot(clip("No Such Sound", ""));
+    effects.play_one_shot(clip("Blast", ""));
+    effects.play_one_shot(clip("Gone", "sounds/no_such_sound.wav"));
     mixer.update(world);
   }
-  EXPECT_EQ(errors_containing("no_such_sound"), 1);
-  EXPECT_EQ(mixer.effects_started(), 0);
+  EXPECT_EQ(errors_containing("\"Blast\""), 1);
+  EXPECT_EQ(errors_containing("sounds/no_such_sound.wav"), 1);
+  EXPECT_EQ(mixer.effects_started(), 1);
+  Mix_HaltChannel(-1);
 }
 
 class EventPumpTest : public RenderTest {

@@ -54,5 +54,28 @@ TEST(ScreenLineTest, JoinsCornersAndRefusesPointsBehindTheCamera) {
   EXPECT_TRUE(out.empty());
 }
 
+TEST(ScreenLineTest, KeepsItsWidthAcrossASharpBounce) {
+  // Off a wall at 140 degrees, as the path turns: both ends at the bounce stand the line's full
+  // width across their own segment, and a join too sharp for a mitre ends square rather than
+  // sheared along the line (which would squeeze the texture into slivers).
+  LineLook look;
+  look.width_pixels = 10;
+  std::vector<RibbonVertex> out;
+  const std::vector<Vec3> bounce{{0, -0.8f, 0}, {0.274f, 0.704f, 0}, {0.547f, -0.8f, 0}};
+  ASSERT_TRUE(build_screen_line(bounce, Mat4(1), kViewport, look, out));
+  ASSERT_EQ(out.size(), 12u);
+  // Segment s: out[6s], out[6s + 1] at its first point; out[6s + 2], out[6s + 5] at its last.
+  auto end = [&](size_t first, size_t second, Vec2 along) {
+    const Vec2 side = pixel(out[first]) - pixel(out[second]);
+    return Vec2(std::abs(glm::dot(side, Vec2(-along.y, along.x))), std::abs(glm::dot(side, along)));
+  };
+  const Vec2 a = pixel(out[0]) + pixel(out[1]), b = pixel(out[6]) + pixel(out[7]);
+  const Vec2 c = pixel(out[8]) + pixel(out[11]);
+  for (Vec2 e : {end(2, 5, glm::normalize(b - a)), end(6, 7, glm::normalize(c - b))}) {
+    EXPECT_NEAR(e.x, 10, 1e-3f);
+    EXPECT_LT(e.y, 1e-3f);
+  }
+}
+
 }  // namespace
 }  // namespace engine::gl

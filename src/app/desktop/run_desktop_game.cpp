@@ -1,11 +1,13 @@
 // The desktop game: a window, the frame loop, and the screenshot mode for machines with no
-// screen.
+// screen (with --demo the bot plays while the screenshot waits for its frame).
 
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
+#include "app/desktop/demo_pilot.h"
 #include "app/desktop/frame_pacer.h"
 #include "app/game_options.h"
 #include "app/level/game_scenes.h"
@@ -49,16 +51,26 @@ int run_desktop_game(const GameOptions& options) {
   engine::sdl::EventPump events(window);
   FramePacer pacer;
 
-  const int frames = screenshot ? std::max(options.frames, 1) : options.frames;
+  // The bot plays only for a screenshot: plain --demo runs headless, without this window.
+  std::optional<DemoPilot> pilot;
+  if (options.demo && screenshot) pilot.emplace(world);
+  // A demo screenshot with no frame count is taken once the level is decided and its panel
+  // is up; any other screenshot after the frames asked for (at least one).
+  const int frames =
+      screenshot && !(pilot && options.frames == 0) ? std::max(options.frames, 1) : options.frames;
   float dt = kScreenshotFrameTime;
   for (int frame = 1;; ++frame) {
     if (!events.pump(world)) break;
     world.screen() = {window.drawable_width(), window.drawable_height()};
-    world.step(dt);
+    if (pilot)
+      pilot->step(world, dt);
+    else
+      world.step(dt);
     audio.update(world);
     renderer.render(world, world.screen().width, world.screen().height);
     world.debug_gui();
-    if (screenshot && frame >= frames) {
+    const bool due = frames > 0 ? frame >= frames : pilot && pilot->finished();
+    if (screenshot && due) {
       const auto pixels = renderer.read_pixels(world.screen().width, world.screen().height);
       if (!engine::sdl::save_png(*options.screenshot, world.screen().width, world.screen().height,
                                  pixels))

@@ -3,7 +3,7 @@
 #include "app/level/ball_skins.h"
 #include "app/level/level_geometry.h"
 #include "app/level/level_layers.h"
-#include "app/level/procedural_textures.h"
+#include "app/level/shipped_pictures.h"
 #include "game/ball_movement.h"
 #include "game/path_ray_casting.h"
 #include "platform/core/world.h"
@@ -23,14 +23,10 @@ engine::GameObject& build_skins(engine::World& world, engine::Transform& ball) {
   auto& container = world.create_object("Balls", &ball);
   for (const BallSkin& skin : ball_skins()) {
     auto& body = world.create_object(std::string(skin.name), &container.transform());
+    // White, so the picture shows in its own colours.
     body.add_component<engine::MeshRenderer>(
-        engine::MeshShape::Sphere, engine::make_material(std::string(skin.name), skin.body));
-    // A band round the equator shows the ball rolling about its x axis.
-    auto& band = world.create_object("Band", &body.transform());
-    band.transform().set_local_scale({1.02f, 0.28f, 1.02f});
-    band.add_component<engine::MeshRenderer>(
-        engine::MeshShape::Cylinder,
-        engine::make_material(std::string(skin.name) + " Band", skin.stripe));
+        engine::MeshShape::Sphere,
+        engine::make_material(std::string(skin.name), {1, 1, 1, 1}, picture(ball_skin_file(skin))));
     body.set_active(false);  // BallMovement shows the chosen one
   }
   return container;
@@ -63,8 +59,8 @@ engine::GameObject& build_ball(engine::World& world, const LevelData& level,
   auto& path = ball.add_component<PathRayCasting>();
   path.line = aim_guide;
   path.layerMask = layers::path_mask();
-  static const engine::TexturePtr dashes = path_line_texture();
-  path.lineTex = dashes;
+  // Dashes rather than arrows: bold enough at the line's width to read on every floor.
+  path.lineTex = picture(pictures::kPathDashes);
   path.maxPoints = kMaxPathPoints;
   for (const BallSkin& skin : ball_skins()) path.lineColors.push_back(skin.path);
   return ball;

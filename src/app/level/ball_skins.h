@@ -1,6 +1,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/core/math.h"
@@ -8,14 +9,17 @@
 namespace app {
 
 // The ball skins in shop order: skin k is child k of the ball's skin container and its path
-// line takes colour k (PathRayCasting.lineColors).
+// line takes colour k (PathRayCasting.lineColors). A skin's name is its picture's: a
+// two-character shop position and the name the shop shows ("01Classic" is "Classic").
 struct BallSkin {
   std::string_view name;
-  engine::Color body;
-  engine::Color stripe;  // the band that shows the skin rolling
-  engine::Color path;
+  engine::Color path;  // after the skin's own colours, strong enough to read on every floor
 };
 
 std::span<const BallSkin> ball_skins();
+
+// The skin's picture under assets/: textures/balls/<name>.png, longitude across, latitude down,
+// as the sphere mesh wraps it.
+std::string ball_skin_file(const BallSkin& skin);
 
 }  // namespace app

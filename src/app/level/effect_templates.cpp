@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/level/level_layers.h"
-#include "app/level/procedural_textures.h"
+#include "app/level/shipped_pictures.h"
 #include "game/spill_effect.h"
 #include "platform/render/particle_system.h"
 #include "platform/render/sprite_renderer.h"
@@ -26,9 +26,10 @@ engine::ObjectTemplate splash_template() {
 }
 
 engine::ObjectTemplate spill_template() {
-  // Made once: every decal of the run picks from the same few blotches.
-  static const std::vector<engine::SpritePtr> sprites = splat_sprites(4);
-  return [](engine::World& world) -> engine::GameObject& {
+  std::vector<engine::SpritePtr> sprites;
+  for (int n = 1; n <= pictures::kSplats; ++n)
+    sprites.push_back(picture_sprite(pictures::splat(n)));
+  return [sprites](engine::World& world) -> engine::GameObject& {
     auto& spill = world.create_object("Spill");
     spill.set_layer(layers::effects());
     spill.add_component<engine::SpriteRenderer>();

@@ -1,6 +1,6 @@
 #include "app/level/level_hud.h"
 
-#include "app/level/procedural_textures.h"
+#include "app/level/shipped_pictures.h"
 #include "app/level/ui_builder.h"
 #include "flow/level_complete_panel.h"
 #include "flow/level_fain_panel.h"
@@ -24,9 +24,10 @@ engine::GameObject& panel(engine::World& world, const char* name, engine::Transf
   group->alpha = 0;
   auto& card =
       ui::element(world, "Card", backdrop.transform(), {{0.5f, 0.5f}, {0, 40}, {860, 980}});
-  ui::image(card, colors::kCard, nullptr, true);
-  auto& heading = ui::element(world, "Title", card.transform(), {{0.5f, 1}, {0, -150}, {800, 140}});
-  ui::label(heading, title, 92, title_color, "title");
+  ui::image(card, colors::kCard, picture_sprite(pictures::kPanel));
+  // One line across the card: the longest title fits with a margin either side.
+  auto& heading = ui::element(world, "Title", card.transform(), {{0.5f, 1}, {0, -150}, {780, 140}});
+  ui::label(heading, title, 76, title_color, "title");
   backdrop.set_active(false);
   return backdrop;
 }
@@ -44,13 +45,15 @@ void complete_panel(engine::World& world, engine::Transform& hud, UIPanels& pane
   complete.scoreLabel = score_label;
 
   // The coin display (the coins label's parent) stays hidden until the count-up begins.
-  auto& coins = ui::element(world, "Coins", card, {{0.5f, 0.5f}, {0, -60}, {520, 130}});
-  auto& coin = ui::element(world, "Coin", coins.transform(), {{0, 0.5f}, {70, 0}, {110, 110}});
-  static const engine::SpritePtr disc = disc_sprite();
-  ui::image(coin, colors::kGold, disc, false, false);
-  auto& amount =
-      ui::element(world, "Coins Label", coins.transform(), {{0.5f, 0.5f}, {60, 0}, {380, 130}});
-  complete.coinsLabel = ui::label<engine::RichText>(amount, "x 0", 84, colors::kGold, "title");
+  // The coin, and the count beside it reading on from the coin's edge.
+  auto& coins = ui::element(world, "Coins", card, {{0.5f, 0.5f}, {35, -60}, {560, 130}});
+  auto& coin = ui::element(world, "Coin", coins.transform(), {{0, 0.5f}, {120, 0}, {120, 120}});
+  ui::image(coin, colors::kWhite, picture_sprite(pictures::kCoin), false, false).preserve_aspect =
+      true;
+  auto& amount = ui::element(world, "Coins Label", coins.transform(),
+                             {{0, 0.5f}, {200, 0}, {360, 130}, {0, 0.5f}});
+  complete.coinsLabel = ui::label<engine::RichText>(amount, "x 0", 84, colors::kGold, "title",
+                                                    engine::TextAlignment::Left);
   coins.set_active(false);
 
   engine::Ref<UIPanels> hud_ref = panels;
@@ -113,8 +116,8 @@ engine::GameObject& build_level_hud(engine::World& world) {
 
   // The swipe hint never takes the pointer: the first press must aim, not hit the hand.
   auto& hand = ui::element(world, "Hand", root, {{0.5f, 0.5f}, {-300, -400}, {170, 170}});
-  static const engine::SpritePtr hand_picture = hand_sprite();
-  ui::image(hand, {1, 1, 1, 0.9f}, hand_picture, false, false);
+  ui::image(hand, colors::kWhite, picture_sprite(pictures::kHand), false, false).preserve_aspect =
+      true;
   panels.hand = *hand.get_component<engine::RectTransform>();
 
   complete_panel(world, root, panels);

@@ -1,9 +1,10 @@
 #include "app/level/menu_scene.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "ads/ads_manager.h"
-#include "app/level/procedural_textures.h"
 #include "app/level/ui_builder.h"
 #include "flow/main_menu.h"
 #include "flow/toast.h"
@@ -57,20 +58,39 @@ Toast& toast(engine::World& world, engine::Transform& overlay) {
   return toast;
 }
 
+// A round button: a disc (rounded to a circle) with a caption of `caption_size`.
+engine::Button& round_button(engine::World& world, const std::string& name,
+                             engine::Transform& parent, const Layout& layout,
+                             const std::string& caption, float caption_size, engine::Color disc,
+                             engine::Color ink, std::function<void()> on_click) {
+  engine::Button& b = ui::button(world, name, parent, layout, caption, disc, std::move(on_click));
+  auto* image = b.game_object().get_component<engine::Image>();
+  image->sprite = nullptr;
+  image->rounded = true;
+  auto& text = b.game_object().transform().child(0);
+  text.game_object().get_component<engine::RectTransform>()->anchored_position = {0, 0};
+  auto* label = text.game_object().get_component<engine::Text>();
+  label->color = ink;
+  label->font_size = caption_size;
+  return b;
+}
+
 // The fold-out in the top-right corner: child 0 the button that turns, then the three switches.
+// A dim drawer behind them shows the fold-out growing. The switches start hidden (the settings
+// object shows them when the fold-out opens) and white: the settings object colours each icon
+// white, opaque when on and faint when off, so their captions are dark.
 void fold_out(engine::World& world, engine::Transform& overlay, GameSettings& settings) {
   auto& rect_object =
       ui::element(world, "Settings", overlay, {{1, 1}, {-90, -50}, {100, 100}, {0.5f, 1}});
   settings.settingsParentRect = *rect_object.get_component<engine::RectTransform>();
-  static const engine::SpritePtr disc = disc_sprite();
+  ui::image(rect_object, {0.08f, 0.09f, 0.13f, 0.55f}, nullptr, true);
   engine::Ref<GameSettings> owner = settings;
 
-  auto& toggle =
-      ui::button(world, "Settings Button", rect_object.transform(), {{0.5f, 1}, {0, -50}, {96, 96}},
-                 "...", {0.2f, 0.22f, 0.3f, 0.9f}, [owner] {
-                   if (owner) owner->ShowHideSettings();
-                 });
-  toggle.game_object().get_component<engine::Image>()->sprite = disc;
+  // The gear is a small glyph of its font: drawn large to fill its disc.
+  round_button(world, "Settings Button", rect_object.transform(), {{0.5f, 1}, {0, -50}, {88, 88}},
+               "\u2699", 64, {0.2f, 0.22f, 0.3f, 0.95f}, colors::kWhite, [owner] {
+                 if (owner) owner->ShowHideSettings();
+               });
 
   struct Switch {
     const char* name;
@@ -85,13 +105,12 @@ void fold_out(engine::World& world, engine::Transform& overlay, GameSettings& se
   float y = -150;
   for (const Switch& s : switches) {
     auto flip = s.flip;
-    auto& b = ui::button(world, s.name, rect_object.transform(), {{0.5f, 1}, {0, y}, {88, 88}},
-                         s.caption, colors::kSky, [owner, flip] {
-                           if (owner) (owner.get()->*flip)();
-                         });
-    auto* icon = b.game_object().get_component<engine::Image>();
-    icon->sprite = disc;
-    settings.*(s.icon) = *icon;
+    auto& b = round_button(world, s.name, rect_object.transform(), {{0.5f, 1}, {0, y}, {80, 80}},
+                           s.caption, 28, GameSettings::ColorOn, colors::kInk, [owner, flip] {
+                             if (owner) (owner.get()->*flip)();
+                           });
+    settings.*(s.icon) = *b.game_object().get_component<engine::Image>();
+    b.game_object().set_active(false);
     y -= 100;
   }
 }

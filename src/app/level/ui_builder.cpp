@@ -1,5 +1,6 @@
 #include "app/level/ui_builder.h"
 
+#include "app/level/shipped_pictures.h"
 #include "platform/core/layers.h"
 #include "platform/core/world.h"
 
@@ -48,10 +49,12 @@ engine::Button& button(engine::World& world, const std::string& name, engine::Tr
                        const Layout& layout, const std::string& caption, engine::Color color,
                        std::function<void()> on_click) {
   auto& object = element(world, name, parent, layout);
-  image(object, color, nullptr, true);
+  image(object, color, picture_sprite(pictures::kButton));
   auto& b = object.add_component<engine::Button>();
   b.on_click.add(std::move(on_click));
   auto& text = stretched(world, "Caption", object.transform());
+  // The picture's face sits above its lip: the caption centres on the face.
+  text.get_component<engine::RectTransform>()->anchored_position = {0, layout.size.y * 0.05f};
   label(text, caption, layout.size.y * 0.42f, colors::kWhite, "title");
   return b;
 }

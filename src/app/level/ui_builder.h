@@ -55,7 +55,8 @@ TextType& label(engine::GameObject& object, const std::string& text, float font_
   t.alignment = alignment;
   return t;
 }
-// A rounded button with a caption; `on_click` runs when it is clicked.
+// A button (the shipped button picture in `color`) with a caption; `on_click` runs when it is
+// clicked.
 engine::Button& button(engine::World& world, const std::string& name, engine::Transform& parent,
                        const Layout& layout, const std::string& caption, engine::Color color,
                        std::function<void()> on_click);

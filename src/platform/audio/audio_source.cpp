@@ -9,7 +9,7 @@ void AudioSource::play() {
   playing_ = true;
   started_at_ = world().time().precise_time();
   ++generation_;
-  history_.push_back({clip->name, volume, false});
+  history_.push_back({clip->name, volume, false, clip});
 }
 
 void AudioSource::stop() {
@@ -20,7 +20,7 @@ void AudioSource::stop() {
 
 void AudioSource::play_one_shot(const AudioClipPtr& effect, float volume_scale) {
   if (!effect) return;
-  Played p{effect->name, volume * volume_scale, true};
+  Played p{effect->name, volume * volume_scale, true, effect};
   history_.push_back(p);
   pending_.push_back(p);
 }

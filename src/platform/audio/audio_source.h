@@ -22,9 +22,10 @@ using AudioClipPtr = std::shared_ptr<AudioClip>;
 class AudioSource : public Component {
  public:
   struct Played {
-    std::string clip;
+    std::string clip;  // its name, as the game's rules speak of it
     float volume;
     bool one_shot;
+    AudioClipPtr sound;  // the clip itself: the backend plays its file
   };
 
   AudioClipPtr clip;

@@ -57,10 +57,13 @@ bool build_screen_line(const std::vector<Vec3>& points, const Mat4& view_project
       Vec2 other_n = perpendicular(other_dir);
       Vec2 mitre = n + other_n;
       float m = glm::length(mitre);
-      if (m < 0.5f) return n * half;
+      if (m < 1e-3f) return n * half;
       mitre /= m;
-      float scale = half / std::max(glm::dot(mitre, n), 0.5f);
-      return mitre * scale;
+      // Past a turn of 120 degrees the mitre lies nearly along the line and would shear the
+      // strip (and squeeze its texture into slivers): the end stays square instead.
+      const float across = glm::dot(mitre, n);
+      if (across < 0.5f) return n * half;
+      return mitre * (half / across);
     };
     bool has_prev = k > 0, has_next = k + 2 < keep.size();
     Vec2 prev_dir = has_prev ? glm::normalize(px[a] - px[keep[k - 1]]) : dir;

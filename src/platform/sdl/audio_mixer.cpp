@@ -4,7 +4,6 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
-#include <cctype>
 
 #include "platform/core/log.h"
 #include "platform/core/world.h"
@@ -18,18 +17,6 @@ constexpr int kChannels = 32;
 
 int mixer_volume(float volume) {
   return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
-}
-
-std::string snake_case(const std::string& name) {
-  std::string out;
-  for (char c : name) {
-    if (std::isalnum(static_cast<unsigned char>(c)))
-      out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    else if (!out.empty() && out.back() != '_')
-      out += '_';
-  }
-  while (!out.empty() && out.back() == '_') out.pop_back();
-  return out;
 }
 
 }  // namespace
@@ -75,19 +62,16 @@ AudioMixer::~AudioMixer() {
   if (sdl_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-std::string AudioMixer::file_for(const std::string& clip_name) const {
-  if (auto it = files_by_name_.find(clip_name); it != files_by_name_.end()) return it->second;
-  const std::string base = "sounds/" + snake_case(clip_name);
-  for (const char* extension : {".wav", ".ogg"})
-    if (std::filesystem::exists(root_ / (base + extension))) return base + extension;
-  return base + ".wav";
-}
-
-Mix_Chunk* AudioMixer::chunk(const std::string& file) {
-  if (auto it = chunks_.find(file); it != chunks_.end()) return it->second;
-  Mix_Chunk* loaded = Mix_LoadWAV((root_ / file).string().c_str());
-  if (!loaded) Log::error("cannot play sound " + file + ": " + Mix_GetError());
-  chunks_[file] = loaded;  // a failure is remembered, so it is reported once
+Mix_Chunk* AudioMixer::chunk(const AudioClip& clip) {
+  if (clip.file.empty()) {
+    if (fileless_.insert(clip.name).second)
+      Log::error("cannot play sound \"" + clip.name + "\": the clip names no file");
+    return nullptr;
+  }
+  if (auto it = chunks_.find(clip.file); it != chunks_.end()) return it->second;
+  Mix_Chunk* loaded = Mix_LoadWAV((root_ / clip.file).string().c_str());
+  if (!loaded) Log::error("cannot play sound " + clip.file + ": " + Mix_GetError());
+  chunks_[clip.file] = loaded;  // a failure is remembered, so it is reported once
   return loaded;
 }
 
@@ -115,8 +99,6 @@ void AudioMixer::update(World& world) {
 
   for (AudioSource* source : sources) {
     if (!source->enabled()) continue;
-    if (source->clip && !source->clip->file.empty())
-      files_by_name_[source->clip->name] = source->clip->file;
     auto it = std::find_if(voices_.begin(), voices_.end(),
                            [source](const Voice& v) { return v.source == source; });
     if (it == voices_.end()) {
@@ -126,8 +108,8 @@ void AudioMixer::update(World& world) {
     follow(*it, *source);
 
     for (const AudioSource::Played& effect : source->take_pending_one_shots()) {
-      if (source->mute || effect.volume <= 0) continue;
-      Mix_Chunk* sound = chunk(file_for(effect.clip));
+      if (source->mute || effect.volume <= 0 || !effect.sound) continue;
+      Mix_Chunk* sound = chunk(*effect.sound);
       if (!sound) continue;
       int channel = Mix_PlayChannel(-1, sound, 0);
       if (channel < 0) continue;  // every effect channel is busy: this one is dropped
@@ -140,15 +122,14 @@ void AudioMixer::update(World& world) {
 void AudioMixer::follow(Voice& voice, AudioSource& source) {
   if (voice.channel < 0) return;  // more sources than channels: the later ones stay silent
   Mix_Volume(voice.channel, source.mute ? 0 : mixer_volume(source.volume));
-  std::string file =
-      source.clip ? (source.clip->file.empty() ? file_for(source.clip->name) : source.clip->file)
-                  : "";
+  const std::string file = source.clip ? source.clip->file : "";
   if (voice.generation == source.play_generation() && voice.file == file) return;
   voice.generation = source.play_generation();
   voice.file = file;
   Mix_HaltChannel(voice.channel);
-  if (!source.is_playing() || file.empty()) return;
-  if (Mix_Chunk* sound = chunk(file)) Mix_PlayChannel(voice.channel, sound, source.loop ? -1 : 0);
+  if (!source.is_playing() || !source.clip) return;
+  if (Mix_Chunk* sound = chunk(*source.clip))
+    Mix_PlayChannel(voice.channel, sound, source.loop ? -1 : 0);
 }
 
 }  // namespace engine::sdl

@@ -19,7 +19,8 @@ namespace engine::sdl {
 
 // Plays the world's audio sources through SDL2_mixer. Each live source owns a reserved
 // channel for its clip (music loops there), restarted whenever the source's play generation
-// moves; its one-shot effects mix on the free channels. With no sound device it falls back to
+// moves; its one-shot effects mix on the free channels. A clip plays from its own file
+// (relative to the assets folder). With no sound device it falls back to
 // SDL's "dummy" driver, so the game runs the same, silently.
 class AudioMixer {
  public:
@@ -35,9 +36,6 @@ class AudioMixer {
   // Brings the mixer in line with every source; call once a frame after the world's step.
   void update(World& world);
 
-  // The file a clip is played from: its own file, else the file of the clip of that name
-  // seen on a source, else "sounds/<snake_case name>" with .wav or .ogg, whichever ships.
-  std::string file_for(const std::string& clip_name) const;
   // Effects started so far (for tests and the log).
   long effects_started() const { return effects_started_; }
 
@@ -50,7 +48,9 @@ class AudioMixer {
   };
 
   bool open_device();
-  Mix_Chunk* chunk(const std::string& file);
+  // The loaded sound of a clip's file; nothing (reported once) for a clip with no file or a
+  // file that does not load.
+  Mix_Chunk* chunk(const AudioClip& clip);
   int free_reserved_channel() const;
   void follow(Voice& voice, AudioSource& source);
 
@@ -60,7 +60,7 @@ class AudioMixer {
   std::string driver_;
   std::vector<Voice> voices_;
   std::map<std::string, Mix_Chunk*> chunks_;  // by file; nullptr for one that failed to load
-  std::map<std::string, std::string> files_by_name_;
+  std::set<std::string> fileless_;            // clips reported for having no file
   long effects_started_ = 0;
 };
 
