@@ -25,7 +25,10 @@ HeadlessWorld::HeadlessWorld()
       }()) {}
 
 void HeadlessWorld::step(int frames, float dt) {
-  for (int i = 0; i < frames; ++i) world.step(dt);
+  for (int i = 0; i < frames; ++i) {
+    script.apply(next_frame(), world.input());
+    world.step(dt);
+  }
 }
 
 void HeadlessWorld::step_seconds(float seconds, float dt) {

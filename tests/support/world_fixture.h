@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "platform/core/world.h"
 #include "platform/device/device.h"
+#include "platform/input/scripted_input.h"
 #include "platform/storage/memory_settings_store.h"
 
 namespace testing_support {
@@ -28,6 +29,10 @@ class HeadlessWorld {
   // As many frames of dt as make up the seconds (rounded to the nearest frame).
   void step_seconds(float seconds, float dt = 1.0f / 60.0f);
 
+  // Pointer and key actions; `script` may also be given actions for later frames directly.
+  engine::ScriptedInput script;
+  long next_frame() const { return world.time().frame_count() + 1; }
+
   // The pointer in screen pixels (origin bottom-left); each takes effect in the next frame.
   void press(engine::Vec2 screen);
   void move(engine::Vec2 screen);
@@ -37,6 +42,9 @@ class HeadlessWorld {
   engine::Vec2 viewport_point(float x, float y = 0.3f) const;
 
   engine::GameObject& object(const std::string& name, engine::Transform* parent = nullptr);
+
+ private:
+  engine::Vec2 pointer_{0, 0};  // where the scripted pointer last was
 };
 
 // GoogleTest fixture around a HeadlessWorld; log lines are captured (and not printed).

@@ -126,7 +126,15 @@ void BotPlayer::plan(engine::World& world) {
 }
 
 void BotPlayer::before_frame(engine::World& world, float dt) {
-  auto& input = world.input();
+  // The bot plays like a player: its touches are scripted for the frame about to run.
+  const long frame = world.time().frame_count() + 1;
+  struct {
+    engine::ScriptedInput& script;
+    long frame;
+    void press(engine::Vec2 p) { script.press(frame, p); }
+    void move(engine::Vec2 p) { script.move(frame, p); }
+    void release(engine::Vec2 p) { script.release(frame, p); }
+  } input{script_, frame};
   const auto& screen = world.screen();
   auto at = [&](float x) {
     return engine::Vec2{x * static_cast<float>(screen.width),
@@ -193,6 +201,7 @@ void BotPlayer::after_frame(engine::World& world) {
 
 void BotPlayer::step(engine::World& world, float dt) {
   before_frame(world, dt);
+  script_.apply(world.time().frame_count() + 1, world.input());
   world.step(dt);
   after_frame(world);
 }

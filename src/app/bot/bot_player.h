@@ -6,6 +6,7 @@
 
 #include "app/bot/shot_planner.h"
 #include "platform/core/math.h"
+#include "platform/input/scripted_input.h"
 
 namespace engine {
 class World;
@@ -53,6 +54,8 @@ class BotPlayer {
 
  private:
   enum class Phase { Waiting, Pressed, Dragging, Holding, Released };
+
+  engine::ScriptedInput script_;
 
   bool ready(engine::World& world) const;
   void plan(engine::World& world);
