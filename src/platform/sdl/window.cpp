@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <string>
+
 #include "platform/core/log.h"
 
 namespace engine::sdl {
@@ -13,6 +15,16 @@ Window::Window(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = std::string("no video: ") + SDL_GetError();
+    return;
+  }
+  // With no display SDL falls back to drawing offscreen: a window meant to be seen would then
+  // run invisibly for ever. Only a caller who asked for that driver gets it.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const bool invisible = driver == "offscreen" || driver == "dummy";
+  if (invisible && !options.hidden && !SDL_getenv("SDL_VIDEODRIVER")) {
+    error_ = "no display to show the window on (SDL chose the \"" + driver +
+             "\" video driver); --screenshot FILE.png or --demo run without one";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return;
   }
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
