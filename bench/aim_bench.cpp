@@ -13,7 +13,7 @@
 #include "game/color_object_parent.h"
 #include "game/path_ray_casting.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"

@@ -6,7 +6,7 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/cylinder_collider.h"
 #include "platform/physics/physics.h"

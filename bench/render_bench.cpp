@@ -15,7 +15,7 @@
 #include "app/level/level_scene.h"
 #include "flow/main_menu.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/gl/renderer.h"
 #include "platform/render/camera.h"
 #include "platform/sdl/image_file.h"

@@ -1,7 +1,7 @@
 #include "ads/ads_manager.h"
 
 engine::Ref<AdsManager> AdsManager::adsManager;
-MulticastEvent<AdRewardType> AdsManager::RewardGiven;
+engine::MulticastEvent<AdRewardType> AdsManager::RewardGiven;
 
 void AdsManager::on_create() {
   adsManager = this;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "ads/ad_reward_type.h"
-#include "ads/multicast_event.h"
+#include "platform/core/multicast_event.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 
@@ -22,7 +22,7 @@ class AdsManager : public engine::Component {
   // The live manager; a later-created manager takes over.
   static engine::Ref<AdsManager> adsManager;
   // Every completed rewarded video, to every subscriber; each picks out its own type.
-  static MulticastEvent<AdRewardType> RewardGiven;
+  static engine::MulticastEvent<AdRewardType> RewardGiven;
 
   AdRewardType currentRewardType = AdRewardType::FreeCoins;
 

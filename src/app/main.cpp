@@ -7,7 +7,7 @@
 #include "app/game_options.h"
 #include "app/level/game_scenes.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "leaderboard/leaderboard_database.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/tween/tween.h"
 #include "profile/game_settings.h"
 

@@ -1,7 +1,7 @@
 #include "flow/main_menu.h"
 
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 
 engine::Ref<MainMenu> MainMenu::mainMenu;

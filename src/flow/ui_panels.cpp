@@ -7,13 +7,13 @@
 #include "game/color_object_parent.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/tween/tween.h"
 #include "profile/game_settings.h"
 #include "profile/sounds_manager.h"
 
 engine::Ref<UIPanels> UIPanels::instance;
-MulticastEvent<int> UIPanels::RateCounter;
+engine::MulticastEvent<int> UIPanels::RateCounter;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <type_traits>
 
 #include "ads/ad_reward_type.h"
-#include "ads/multicast_event.h"
+#include "platform/core/multicast_event.h"
 #include "flow/level_complete_panel.h"
 #include "flow/level_fain_panel.h"
 #include "flow/rate_canvas.h"
@@ -34,8 +34,8 @@ class UIPanels : public engine::Component {
 
   // Every level outcome (complete or failed) is raised here with amount 1; the subscribers are
   // RateCanvas::RateCounterEvent callbacks.
-  static MulticastEvent<int> RateCounter;
-  static_assert(std::is_same_v<MulticastEvent<int>::Callback, RateCanvas::RateCounterEvent>);
+  static engine::MulticastEvent<int> RateCounter;
+  static_assert(std::is_same_v<engine::MulticastEvent<int>::Callback, RateCanvas::RateCounterEvent>);
 
   ::LevelCompletePanel* LevelCompletePanel() const { return levelCompletePanel.get(); }
   LevelFainPanel* LevelFailPanel() const { return levelFailPanel.get(); }
@@ -71,6 +71,6 @@ class UIPanels : public engine::Component {
   // BallInAlevel - numberofBalls of the level's ball controller; 0 without one.
   int ShotsLeft() const;
 
-  MulticastEvent<AdRewardType>::Token rewardToken_ = 0;
+  engine::MulticastEvent<AdRewardType>::Token rewardToken_ = 0;
   int shownShotsLeft = -1;  // the count the shots label shows
 };

@@ -1,7 +1,7 @@
 #include "game/auto_rotate.h"
 
 #include "platform/core/transform.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 void AutoRotate::on_update() {
   Rotate();

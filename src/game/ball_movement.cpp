@@ -11,7 +11,7 @@
 #include "game/path_ray_casting.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/render/animator.h"
 #include "platform/render/volume.h"
 #include "profile/game_settings.h"

@@ -4,7 +4,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/mesh_renderer.h"
 

@@ -7,7 +7,7 @@
 #include "game/color_object.h"
 #include "game/path_ray_casting.h"
 #include "platform/core/transform.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 const engine::MethodTable* ColorObjectParent::schedulable_methods() const {
   static const auto table = engine::MethodTable::of<ColorObjectParent>(

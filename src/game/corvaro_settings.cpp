@@ -7,7 +7,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/render/mesh_renderer.h"
 
 void SpillEffect::on_start() {

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 
 std::string FreeCoins::FormatTime(engine::DateTime time) {

@@ -6,7 +6,7 @@
 #include "game/corvaro_settings.h"
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/event_system.h"

@@ -1,7 +1,7 @@
 #include "profile/sounds_manager.h"
 
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "profile/game_settings.h"
 
 bool SoundsManager::blasted = false;

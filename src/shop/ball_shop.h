@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ads/ad_reward_type.h"
-#include "ads/multicast_event.h"
+#include "platform/core/multicast_event.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
 #include "platform/render/assets.h"
@@ -53,5 +53,5 @@ class BallShop : public engine::Component {
  private:
   void RewardGiven(AdRewardType type);
 
-  MulticastEvent<AdRewardType>::Token rewardSubscription_ = 0;
+  engine::MulticastEvent<AdRewardType>::Token rewardSubscription_ = 0;
 };

@@ -30,7 +30,7 @@ class AdsManagerTest : public testing_support::WorldTest {
 
   AdsManager& ads;
   std::deque<std::vector<AdRewardType>> received;
-  std::vector<MulticastEvent<AdRewardType>::Token> tokens;
+  std::vector<engine::MulticastEvent<AdRewardType>::Token> tokens;
 };
 
 TEST_F(AdsManagerTest, IsTheSingleInstance) {

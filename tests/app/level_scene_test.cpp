@@ -9,7 +9,7 @@
 #include "game/ball_movement.h"
 #include "game/color_object_parent.h"
 #include "game/path_ray_casting.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/screen_line.h"

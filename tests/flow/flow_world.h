@@ -180,7 +180,7 @@ class FlowWorldTest : public testing_support::WorldTest {
     panels.levelFailPanel = failPanel;
   }
 
-  MulticastEvent<int>::Token rateToken_ = 0;
+  engine::MulticastEvent<int>::Token rateToken_ = 0;
 };
 
 }  // namespace flow_testing

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/sqlite/sqlite_settings_store.h"
 #include "profile/free_coins.h"
 #include "profile/game_settings.h"

@@ -6,7 +6,7 @@
 #include "app/level/level_info.h"
 #include "flow/main_menu.h"
 #include "flow/ui_panels.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 #include "profile/game_settings.h"
 

@@ -7,7 +7,7 @@
 #include "app/level/level_catalog.h"
 #include "app/level/level_loader.h"
 #include "flow/main_menu.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace app {
 

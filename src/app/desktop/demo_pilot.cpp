@@ -5,7 +5,7 @@
 
 #include "app/level/level_info.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace app {
 namespace {

@@ -12,7 +12,7 @@
 #include "app/game_options.h"
 #include "app/level/game_scenes.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/gl/renderer.h"
 #include "platform/sdl/audio_mixer.h"
 #include "platform/sdl/desktop_device.h"

@@ -2,7 +2,7 @@
 
 #include "app/level/level_layers.h"
 #include "game/auto_rotate.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/animator.h"
 #include "platform/render/line_renderer.h"

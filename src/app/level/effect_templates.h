@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace app {
 

@@ -6,7 +6,7 @@
 #include "app/level/level_scene.h"
 #include "app/level/menu_scene.h"
 #include "flow/main_menu.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/storage/open_settings_store.h"
 
 namespace app {

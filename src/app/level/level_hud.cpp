@@ -5,7 +5,7 @@
 #include "flow/level_complete_panel.h"
 #include "flow/level_fain_panel.h"
 #include "flow/ui_panels.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
 
 namespace app {

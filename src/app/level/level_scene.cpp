@@ -5,7 +5,7 @@
 #include "app/level/level_hud.h"
 #include "app/level/level_info.h"
 #include "app/level/target_builder.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace app {
 

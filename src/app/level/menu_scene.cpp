@@ -11,7 +11,7 @@
 #include "leaderboard/leaderboard_canvas.h"
 #include "leaderboard/leaderboard_database.h"
 #include "platform/audio/audio_source.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
 #include "profile/game_settings.h"
 #include "profile/sounds_manager.h"

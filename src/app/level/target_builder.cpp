@@ -4,7 +4,7 @@
 #include "app/level/level_layers.h"
 #include "game/color_object.h"
 #include "game/color_object_parent.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/cylinder_collider.h"
 #include "platform/physics/rigid_body.h"

@@ -2,7 +2,7 @@
 
 #include "app/level/shipped_pictures.h"
 #include "platform/core/layers.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace app::ui {
 

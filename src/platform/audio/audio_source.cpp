@@ -1,6 +1,6 @@
 #include "platform/audio/audio_source.h"
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/routine_runner.h"
 #include "platform/core/scheduler.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace engine {
 

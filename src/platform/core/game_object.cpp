@@ -1,7 +1,7 @@
 #include "platform/core/game_object.h"
 
 #include "platform/core/routine_runner.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/game_object.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/gl/shaders.h"
 #include "platform/gl/text_layout.h"
 #include "platform/ui/canvas.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace engine::gl {
 namespace {

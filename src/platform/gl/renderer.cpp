@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/gl/shaders.h"
 #include "platform/render/volume.h"
 

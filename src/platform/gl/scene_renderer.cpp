@@ -4,7 +4,7 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/gl/particle_field.h"
 #include "platform/gl/shaders.h"
 #include "platform/render/camera.h"

@@ -2,7 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "platform/render/particle_system.h"
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace engine {
 

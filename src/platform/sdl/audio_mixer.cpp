@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace engine::sdl {
 namespace {

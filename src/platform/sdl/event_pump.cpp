@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/sdl/window.h"
 
 namespace engine::sdl {

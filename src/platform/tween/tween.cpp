@@ -7,7 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/tween/tween_runner.h"
 
 namespace engine {

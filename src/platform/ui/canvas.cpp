@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 namespace engine {
 

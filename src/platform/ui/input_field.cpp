@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 

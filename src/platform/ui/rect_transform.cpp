@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/ui/canvas.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/core/game_object.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/cylinder_collider.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "platform/tween/tween_runner.h"
 
 namespace {

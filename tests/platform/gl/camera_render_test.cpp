@@ -11,7 +11,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
-#include "render_fixture.h"
+#include "support/desktop/render_fixture.h"
 
 namespace testing_support {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/sdl/audio_mixer.h"
 #include "platform/sdl/desktop_device.h"
 #include "platform/sdl/event_pump.h"
-#include "render_fixture.h"
+#include "support/desktop/render_fixture.h"
 
 namespace testing_support {
 namespace {

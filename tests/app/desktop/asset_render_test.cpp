@@ -22,7 +22,7 @@
 #include "platform/render/sprite_renderer.h"
 #include "platform/sdl/image_file.h"
 #include "platform/ui/graphic.h"
-#include "render_fixture.h"
+#include "support/desktop/render_fixture.h"
 
 namespace testing_support {
 namespace {

@@ -10,7 +10,7 @@
 #include "flow/level_fain_panel.h"
 #include "flow/main_menu.h"
 #include "flow/ui_panels.h"
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 #include "support/world_fixture.h"
 
 namespace testing_support {

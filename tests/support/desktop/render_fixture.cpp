@@ -1,4 +1,4 @@
-#include "render_fixture.h"
+#include "support/desktop/render_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>

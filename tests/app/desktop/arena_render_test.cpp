@@ -16,7 +16,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/particle_system.h"
 #include "platform/ui/graphic.h"
-#include "render_fixture.h"
+#include "support/desktop/render_fixture.h"
 
 namespace testing_support {
 namespace {

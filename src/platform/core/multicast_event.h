@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+namespace engine {
+
 // A class-wide event with any number of subscribers. Subscribing returns a token that
 // unsubscribes again; subscribers add themselves when enabled and remove themselves when
 // disabled.
@@ -44,3 +46,5 @@ class MulticastEvent {
   std::vector<std::pair<Token, Callback>> subscribers_;
   Token next_token_ = 1;
 };
+
+}  // namespace engine

@@ -1,4 +1,4 @@
-#include "platform/core/world.h"
+#include "platform/scene/world.h"
 
 #include <algorithm>
 #include <unordered_set>
