@@ -13,11 +13,11 @@
 #include "game/color_object_parent.h"
 #include "game/path_ray_casting.h"
 #include "platform/core/log.h"
-#include "platform/scene/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/scene/world.h"
 #include "support/allocation_counter.h"
 
 namespace {

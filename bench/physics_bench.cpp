@@ -6,12 +6,12 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/layers.h"
-#include "platform/scene/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/cylinder_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/scene/world.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "ads/ad_reward_type.h"
-#include "platform/core/multicast_event.h"
 #include "platform/core/component.h"
+#include "platform/core/multicast_event.h"
 #include "platform/core/object.h"
 
 // How a shown placement ended, as the ad network reports it.

@@ -3,11 +3,11 @@
 #include <type_traits>
 
 #include "ads/ad_reward_type.h"
-#include "platform/core/multicast_event.h"
 #include "flow/level_complete_panel.h"
 #include "flow/level_fain_panel.h"
 #include "flow/rate_canvas.h"
 #include "platform/core/component.h"
+#include "platform/core/multicast_event.h"
 #include "platform/core/object.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
@@ -35,7 +35,8 @@ class UIPanels : public engine::Component {
   // Every level outcome (complete or failed) is raised here with amount 1; the subscribers are
   // RateCanvas::RateCounterEvent callbacks.
   static engine::MulticastEvent<int> RateCounter;
-  static_assert(std::is_same_v<engine::MulticastEvent<int>::Callback, RateCanvas::RateCounterEvent>);
+  static_assert(
+      std::is_same_v<engine::MulticastEvent<int>::Callback, RateCanvas::RateCounterEvent>);
 
   ::LevelCompletePanel* LevelCompletePanel() const { return levelCompletePanel.get(); }
   LevelFainPanel* LevelFailPanel() const { return levelFailPanel.get(); }

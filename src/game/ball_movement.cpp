@@ -11,9 +11,9 @@
 #include "game/path_ray_casting.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
-#include "platform/scene/world.h"
 #include "platform/render/animator.h"
 #include "platform/render/volume.h"
+#include "platform/scene/world.h"
 #include "profile/game_settings.h"
 
 engine::Ref<BallMovement> BallMovement::instance;

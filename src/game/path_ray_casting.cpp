@@ -9,8 +9,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
-#include "platform/scene/world.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/world.h"
 #include "profile/game_settings.h"
 
 namespace {

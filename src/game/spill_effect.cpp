@@ -4,8 +4,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
-#include "platform/scene/world.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/scene/world.h"
 
 void SpillEffect::on_start() {
   sprRen = game_object().get_component<engine::SpriteRenderer>();

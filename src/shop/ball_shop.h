@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "ads/ad_reward_type.h"
-#include "platform/core/multicast_event.h"
 #include "platform/core/component.h"
+#include "platform/core/multicast_event.h"
 #include "platform/core/object.h"
 #include "platform/render/assets.h"
 #include "platform/ui/graphic.h"

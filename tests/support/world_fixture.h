@@ -6,9 +6,9 @@
 
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
-#include "platform/scene/world.h"
 #include "platform/device/device.h"
 #include "platform/input/scripted_input.h"
+#include "platform/scene/world.h"
 #include "platform/storage/memory_settings_store.h"
 
 namespace testing_support {

@@ -9,8 +9,8 @@
 #include "game/color_object.h"
 #include "game/color_object_parent.h"
 #include "game/path_ray_casting.h"
-#include "platform/scene/world.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/scene/world.h"
 
 namespace app {
 namespace {

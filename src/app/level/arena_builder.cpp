@@ -2,11 +2,11 @@
 
 #include "app/level/level_layers.h"
 #include "game/auto_rotate.h"
-#include "platform/scene/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/animator.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/scene/world.h"
 
 namespace app {
 namespace {

@@ -6,12 +6,12 @@
 #include "app/level/shipped_pictures.h"
 #include "game/ball_movement.h"
 #include "game/path_ray_casting.h"
-#include "platform/scene/world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/camera.h"
 #include "platform/render/line_renderer.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/scene/world.h"
 
 namespace app {
 namespace {

@@ -4,11 +4,11 @@
 #include "app/level/level_layers.h"
 #include "game/color_object.h"
 #include "game/color_object_parent.h"
-#include "platform/scene/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/cylinder_collider.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/scene/world.h"
 
 namespace app {
 

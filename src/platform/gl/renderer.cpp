@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/scene/world.h"
 #include "platform/gl/shaders.h"
 #include "platform/render/volume.h"
+#include "platform/scene/world.h"
 
 namespace engine::gl {
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/scene/world.h"
 #include "platform/gl/particle_field.h"
 #include "platform/gl/shaders.h"
 #include "platform/render/camera.h"
@@ -12,6 +11,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/screen_line.h"
 #include "platform/render/sprite_renderer.h"
+#include "platform/scene/world.h"
 
 namespace engine::gl {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/scene/world.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/scene/world.h"
 
 namespace engine {
 

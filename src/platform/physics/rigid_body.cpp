@@ -5,8 +5,8 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
-#include "platform/scene/world.h"
 #include "platform/physics/physics.h"
+#include "platform/scene/world.h"
 
 namespace engine {
 

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "platform/core/game_object.h"
-#include "platform/scene/world.h"
 #include "platform/physics/box_collider.h"
 #include "platform/physics/capsule_collider.h"
 #include "platform/physics/cylinder_collider.h"
 #include "platform/physics/physics.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
+#include "platform/scene/world.h"
 
 namespace physics_test {
 

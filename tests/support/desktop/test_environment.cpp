@@ -16,4 +16,6 @@ const bool kHeadlessDrivers = [] {
 // Mesa and SDL unload their drivers before exit, leaving a few hundred bytes that the leak
 // checker can only report as "unknown module". Leak checking is off for this binary alone;
 // AddressSanitizer still catches every memory error in it.
-extern "C" int __lsan_is_turned_off() { return 1; }
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
