@@ -288,25 +288,37 @@ LevelData read_level(const json& doc, const std::string& file) {
   return level;
 }
 
+// Keeps the error to one line whatever the file's keys and texts hold.
+std::string one_line(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
+}
+
+// The library's text starts with its own "[json.exception...] " prefix; keep what says what.
+std::string reason(const nlohmann::json::exception& e) {
+  std::string what = e.what();
+  auto end = what.find("] ");
+  return what.rfind("[json.exception", 0) == 0 && end != std::string::npos ? what.substr(end + 2)
+                                                                           : what;
+}
+
 }  // namespace
 
 LevelParseResult parse_level(std::string_view json_text, const std::string& file) {
   LevelParseResult result;
-  json doc;
   try {
-    doc = json::parse(json_text);
-  } catch (const json::parse_error& e) {
-    // The library's text starts with its own prefix; keep only the part that says what and where.
-    std::string what = e.what();
-    auto at = what.find("parse error");
-    result.error = file + ": not valid JSON: " + (at == std::string::npos ? what : what.substr(at));
-    return result;
-  }
-  try {
+    json doc = json::parse(json_text);
     result.level = read_level(doc, file);
   } catch (const LevelError& e) {
     result.error = file + ": " + e.what();
+  } catch (const json::parse_error& e) {
+    result.error = file + ": not valid JSON: " + reason(e);
+  } catch (const json::exception& e) {
+    // Valid syntax the reader cannot hold, such as a number beyond double range.
+    result.error = file + ": cannot be read: " + reason(e);
   }
+  result.error = one_line(std::move(result.error));
   return result;
 }
 
