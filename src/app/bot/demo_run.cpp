@@ -6,6 +6,7 @@
 #include "app/level/level_info.h"
 #include "flow/main_menu.h"
 #include "flow/ui_panels.h"
+#include "platform/core/saturating.h"
 #include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 #include "profile/game_settings.h"
@@ -42,8 +43,9 @@ DemoResult run_demo(engine::World& world, std::ostream* out, long max_frames, fl
   }
   const int coins_before = GameSettings::CoinsAmount();
   if (out)
-    *out << "LEVEL " << MainMenu::LevelNumber() + 1 << " (" << result.file << ", \"" << result.title
-         << "\"): " << result.targets << " targets, " << result.shots_granted << " shots\n";
+    *out << "LEVEL " << engine::saturating_add(MainMenu::LevelNumber(), 1) << " (" << result.file
+         << ", \"" << result.title << "\"): " << result.targets << " targets, "
+         << result.shots_granted << " shots\n";
 
   if (max_frames <= 0) max_frames = kFramesPerShot * (result.shots_granted + 2);
   BotPlayer bot;
