@@ -249,11 +249,13 @@ void check_layout(const LevelData& level, const Field& root) {
 
 LevelData read_level(const json& doc, const std::string& file) {
   const Field root{doc, ""};
-  root.object({"title", "shots", "rotationSpeed", "colors", "arena", "targets", "decorations"});
+  root.object(
+      {"title", "shots", "par", "rotationSpeed", "colors", "arena", "targets", "decorations"});
   LevelData level;
   level.file = file;
   level.title = root.has("title") ? root["title"].string() : "";
   level.shots = root["shots"].integer_in(1, 99);
+  if (root.has("par")) level.par = root["par"].integer_in(1, 99);
   if (root.has("rotationSpeed")) level.rotation_speed = root["rotationSpeed"].number_in(1, 1e5f);
   if (root.has("colors")) {
     const Field colors = root["colors"];
