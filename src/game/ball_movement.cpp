@@ -9,6 +9,7 @@
 #include "game/corvaro_settings.h"
 #include "game/global_volume_profile.h"
 #include "game/path_ray_casting.h"
+#include "game/scene_tags.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/render/animator.h"
@@ -191,21 +192,21 @@ int BallMovement::TargetsLeft() const {
 // --- Contacts ---
 
 void BallMovement::on_contact_begin(engine::GameObject& other) {
-  if (!other.compare_tag("Blocks")) return;
+  if (!other.compare_tag(scene_tags::Blocks)) return;
   auto* animator = other.get_component<engine::Animator>();
   if (!animator) return;
   animator->play("LeftAndRightsidewallAnim");
-  if (other.name() == "Top") animator->play("topwallanim");
+  if (other.name() == scene_tags::TopWall) animator->play("topwallanim");
 }
 
 void BallMovement::on_contact_stay(engine::GameObject& other) {
-  if (!other.compare_tag("Start")) return;
+  if (!other.compare_tag(scene_tags::Start)) return;
   controlUser = true;
   if (UIPanels* hud = UIPanels::instance.get()) hud->ShowBallPositionBallCount();
 }
 
 void BallMovement::on_contact_end(engine::GameObject& other) {
-  if (!other.compare_tag("Start")) return;
+  if (!other.compare_tag(scene_tags::Start)) return;
   controlUser = false;
   if (UIPanels* hud = UIPanels::instance.get()) hud->DisableShowBallPositionBallCount();
 }

@@ -92,6 +92,12 @@ TEST_F(LevelLoaderTest, NotJsonAtAllIsReportedWithItsPosition) {
   EXPECT_NE(result.error.find("line 1"), std::string::npos) << result.error;
 }
 
+TEST_F(LevelLoaderTest, ANumberNoTypeCanHoldIsAnErrorNotACrash) {
+  auto result = app::parse_level(R"({"shots": 1e999})", "levels/07.json");
+  EXPECT_FALSE(result.level);
+  EXPECT_EQ(result.error, "levels/07.json: not valid JSON: number overflow parsing '1e999'");
+}
+
 TEST_F(LevelLoaderTest, EveryShippedLevelLoadsAndAgreesWithTheGamesFixedPoints) {
   engine::Resources resources;
   app::LevelCatalog catalog(resources);
