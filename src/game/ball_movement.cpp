@@ -124,6 +124,15 @@ void BallMovement::DevelopmentKeys() {
   if (input.key_down(engine::Key::KeypadPlus)) numberofBalls -= 1;
 }
 
+// Development aid: the path step pauses the game on P (PathRayCasting); P again carries on.
+void BallMovement::on_paused_update() {
+  if (!pauseAnnounced) engine::Log::info("game paused for inspection; press P to continue");
+  pauseAnnounced = true;
+  if (!world().input().key_down(engine::Key::P)) return;
+  world().resume();
+  pauseAnnounced = false;
+}
+
 void BallMovement::ReadPointer() {
   const engine::Input& input = world().input();
   const engine::Vec2 screen = input.pointer_position();

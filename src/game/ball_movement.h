@@ -69,6 +69,7 @@ class BallMovement : public engine::Component {
   void on_contact_begin(engine::GameObject& other) override;
   void on_contact_stay(engine::GameObject& other) override;
   void on_contact_end(engine::GameObject& other) override;
+  void on_paused_update() override;
   const engine::MethodTable* schedulable_methods() const override;
 
  private:
@@ -82,4 +83,6 @@ class BallMovement : public engine::Component {
   void Shoot();
   void Fly();
   int TargetsLeft() const;
+
+  bool pauseAnnounced = false;
 };
