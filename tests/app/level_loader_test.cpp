@@ -94,8 +94,8 @@ TEST_F(LevelLoaderTest, NotJsonAtAllIsReportedWithItsPosition) {
 
 TEST_F(LevelLoaderTest, TextTheReaderCannotTakeIsOneErrorLineNotACrash) {
   const std::pair<const char*, const char*> cases[] = {
-      {"{\"shots\":1e400}", "levels/07.json: cannot be read: number overflow"},
-      {"{\"shots\":3,\"rotationSpeed\":-1e400}", "levels/07.json: cannot be read: number"},
+      {"{\"shots\":1e400}", "levels/07.json: not valid JSON: number overflow"},
+      {"{\"shots\":3,\"rotationSpeed\":-1e400}", "levels/07.json: not valid JSON: number"},
       {"{\"shots\":123456789012345678901234567890}", "levels/07.json: shots: expected a whole"},
       {"{\"a\\nb\":1}", "levels/07.json: a?b: unknown field"},
       {"[1,2]", "levels/07.json: expected an object"},
@@ -108,6 +108,12 @@ TEST_F(LevelLoaderTest, TextTheReaderCannotTakeIsOneErrorLineNotACrash) {
     EXPECT_EQ(result.error.rfind(message, 0), 0u) << result.error;
     EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
   }
+}
+
+TEST_F(LevelLoaderTest, ANumberNoTypeCanHoldIsAnErrorNotACrash) {
+  auto result = app::parse_level(R"({"shots": 1e999})", "levels/07.json");
+  EXPECT_FALSE(result.level);
+  EXPECT_EQ(result.error, "levels/07.json: not valid JSON: number overflow parsing '1e999'");
 }
 
 TEST_F(LevelLoaderTest, EveryShippedLevelLoadsAndAgreesWithTheGamesFixedPoints) {
