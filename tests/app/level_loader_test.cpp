@@ -158,7 +158,7 @@ TEST_F(LevelLoaderTest, ABrokenFileIsReplacedByTheLevelBeforeIt) {
   EXPECT_EQ(errors_containing("playing levels/01.json in its place"), 1);
   std::ofstream(dir / "levels/03.json") << "{\"shots\": 1e400}";
   EXPECT_EQ(app::LevelCatalog(resources).level_for_scene(3).file, "levels/01.json");
-  EXPECT_EQ(errors_containing("levels/03.json: cannot be read"), 1);
+  EXPECT_EQ(errors_containing("levels/03.json: not valid JSON: number overflow"), 1);
 
   std::filesystem::remove(dir / "levels/01.json");
   app::LevelData builtin = app::LevelCatalog(engine::Resources(dir)).level_for_scene(1);
