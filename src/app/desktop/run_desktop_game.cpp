@@ -18,6 +18,8 @@
 #include "platform/sdl/desktop_device.h"
 #include "platform/sdl/event_pump.h"
 #include "platform/sdl/image_file.h"
+#include "platform/sdl/sdl_image_source.h"
+#include "platform/sdl/ttf_glyph_source.h"
 #include "platform/sdl/window.h"
 
 namespace app {
@@ -46,7 +48,9 @@ int run_desktop_game(const GameOptions& options) {
   world.screen() = {window.drawable_width(), window.drawable_height()};
   prepare_game_world(world, options);
 
-  engine::gl::Renderer renderer(window.gles(), world.resources().root());
+  const engine::sdl::SdlImageSource images;
+  engine::sdl::TtfGlyphSource glyphs;
+  engine::gl::Renderer renderer(window.gles(), world.resources().root(), images, glyphs);
   engine::sdl::AudioMixer audio(world.resources().root());
   engine::sdl::EventPump events(window);
   FramePacer pacer;

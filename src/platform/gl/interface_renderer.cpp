@@ -108,7 +108,7 @@ void InterfaceRenderer::draw_graphic(Graphic& graphic, float scale) {
   if (auto* text = dynamic_cast<Text*>(&graphic)) {
     auto* rich = dynamic_cast<RichText*>(text);
     TextStyle style;
-    style.face = face_named(text->font);
+    style.face = font_face_named(text->font);
     style.pixels_per_unit = scale * layout->transform().lossy_scale().x;
     style.alignment = text->alignment;
     std::vector<RichText::Run> runs;

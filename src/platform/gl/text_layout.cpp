@@ -82,7 +82,7 @@ TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs,
     const int pixels = raster_size(size);
     const float f = size / pixels;
     if (pixels > base_pixels) base_pixels = pixels, base_factor = f;
-    const FontAtlas::Metrics m = atlas.metrics(style.face, pixels);
+    const FontMetrics m = atlas.metrics(style.face, pixels);
     Item proto{0, -1, pixels, f, size, 0, m.ascent * f, m.descent * f, m.line_skip * f};
     if (run.sprite >= 0) {
       Item item = proto;
@@ -145,7 +145,7 @@ TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs,
     i = end;
   }
 
-  const FontAtlas::Metrics base = atlas.metrics(style.face, base_pixels);
+  const FontMetrics base = atlas.metrics(style.face, base_pixels);
   float total = 0;
   for (Line& line : lines) {
     line.ascent = line.items.empty() ? base.ascent * base_factor : 0;
