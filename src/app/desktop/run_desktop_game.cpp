@@ -65,14 +65,16 @@ int run_desktop_game(const GameOptions& options) {
   float dt = kScreenshotFrameTime;
   for (int frame = 1;; ++frame) {
     if (!events.pump(world)) break;
+    if (world.input().key_down(engine::Key::DebugView))
+      world.debug_lines().shown = !world.debug_lines().shown;
     world.screen() = {window.drawable_width(), window.drawable_height()};
     if (pilot)
       pilot->step(world, dt);
     else
       world.step(dt);
     audio.update(world);
-    renderer.render(world, world.screen().width, world.screen().height);
     world.debug_gui();
+    renderer.render(world, world.screen().width, world.screen().height);
     const bool due = frames > 0 ? frame >= frames : pilot && pilot->finished();
     if (screenshot && due) {
       const auto pixels = renderer.read_pixels(world.screen().width, world.screen().height);
