@@ -39,7 +39,8 @@ class PathRayCasting : public engine::Component {
   // The path colour of each ball skin, by ball index.
   std::vector<engine::Color> lineColors;
 
-  // A development ray of the latest path casts (drawn by the debug overlay).
+  // A development ray of the latest path casts (shown in the development views by
+  // PathDebugRays).
   struct DebugRay {
     engine::Vec3 origin;
     engine::Vec3 direction;  // scaled to the hit distance

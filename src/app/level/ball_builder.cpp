@@ -5,6 +5,7 @@
 #include "app/level/level_layers.h"
 #include "app/level/shipped_pictures.h"
 #include "game/ball_movement.h"
+#include "game/path_debug_rays.h"
 #include "game/path_ray_casting.h"
 #include "game/scene_tags.h"
 #include "platform/physics/rigid_body.h"
@@ -64,6 +65,7 @@ engine::GameObject& build_ball(engine::World& world, const LevelData& level,
   path.lineTex = picture(pictures::kPathDashes);
   path.maxPoints = kMaxPathPoints;
   for (const BallSkin& skin : ball_skins()) path.lineColors.push_back(skin.path);
+  ball.add_component<PathDebugRays>();
   return ball;
 }
 

@@ -284,6 +284,7 @@ void World::step_paused() {
 }
 
 void World::debug_gui() {
+  debug_lines_.clear();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
     if (c->live_ && !c->removed_) c->on_debug_gui();
