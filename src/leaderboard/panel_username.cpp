@@ -38,11 +38,15 @@ size_t PanelUsername::Utf16Length(std::string_view utf8) {
 
 std::string PanelUsername::CleanName(std::string_view utf8) {
   std::string clean;
-  for (size_t i = 0; i < utf8.size();) {
+  int characters = 0;
+  for (size_t i = 0; i < utf8.size() && characters < MaxNameLength;) {
     const size_t length =
         std::min(SequenceLength(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
     const std::string_view sequence = utf8.substr(i, length);
-    if (!ReordersText(sequence)) clean += sequence;
+    if (!ReordersText(sequence)) {
+      clean += sequence;
+      ++characters;
+    }
     i += length;
   }
   return clean;
@@ -50,12 +54,14 @@ std::string PanelUsername::CleanName(std::string_view utf8) {
 
 void PanelUsername::on_start() {
   if (!nameText) return;
-  nameText->character_limit = MaxNameLength;
+  // The panel keeps the limit itself, so that marks it drops never count against it.
+  nameText->character_limit = 0;
   engine::Ref<engine::InputField> field = nameText;
   nameText->on_value_changed = [field](const std::string& typed) {
     const std::string clean = CleanName(typed);
     if (field && clean != typed) field->set_text(clean);
   };
+  if (!nameText->text.empty()) nameText->set_text(nameText->text);
 }
 
 void PanelUsername::OpenCloseList() {

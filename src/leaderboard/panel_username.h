@@ -37,9 +37,10 @@ class PanelUsername : public engine::Component {
 
   // UTF-16 code units of a UTF-8 text.
   static size_t Utf16Length(std::string_view utf8);
-  // The name as the field keeps it: without the invisible marks that reorder the text
-  // around them (bidirectional embeddings, overrides and isolates), which would garble a
-  // leaderboard row.
+  // The name as the field keeps it: at most MaxNameLength characters, without the invisible
+  // marks that reorder the text around them (bidirectional embeddings, overrides and
+  // isolates), which would garble a leaderboard row. The field itself drops malformed bytes
+  // and control characters.
   static std::string CleanName(std::string_view utf8);
 
   void on_start() override;
