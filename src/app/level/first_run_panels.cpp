@@ -103,7 +103,7 @@ void country_selector(engine::World& world, engine::Transform& parent, PanelUser
   chosen.set_active(false);
   panel.countryUI = chosen;
 
-  auto& change = ui::element(world, "Change", root, {{1, 0.5f}, {-90, 0}, {150, 110}});
+  auto& change = ui::element(world, "Change", root, {{1, 0.5f}, {-100, 0}, {150, 110}});
   ui::label(change, "CHANGE", 30, colors::kSky);
   change.set_active(false);
   panel.buttonObject = change;
