@@ -120,9 +120,11 @@ TEST(FirstRunNameTest, NamesOfFewerThanFiveUnitsAreRefusedWithTheirToast) {
       {"", "Please enter username."},
       {"Abcd", "Username is too short."},
       {"Abcde", nullptr},
-      {"     ", nullptr},                                // five spaces count
+      {"     ", nullptr},                                              // five spaces count
       {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80", "Username is too short."},  // two emoji: 4 units
-      {"ab\xF0\x9F\x98\x80" "c", nullptr},                 // 5 units
+      {"ab\xF0\x9F\x98\x80"
+       "c",
+       nullptr},                                                       // 5 units
       {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "Username is too short."},  // four Hebrew letters
       {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D!", nullptr},
   };
@@ -148,7 +150,7 @@ TEST_F(FirstRunTest, AnyTypedTextIsStoredWholeUpToTheLongestNameAndNothingElseCh
   store.set_int("GDPR", 1);
   WaitForTitle();
   const std::string rtl = "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";  // Arabic, four letters
-  const std::string override = "\xE2\x80\xAE";                // right-to-left override mark
+  const std::string override = "\xE2\x80\xAE";                 // right-to-left override mark
   // Pasted at once: ten thousand characters that open with every sort of trouble.
   std::string pasted = "a,b/c\"d'" + override + rtl + "\n\t\xFF\xC3" + "\xF0\x9F\x8E\xA8";
   pasted += std::string(10000, 'x');
@@ -200,7 +202,8 @@ TEST_F(FirstRunTest, DraggingTheCountryListScrollsItWithoutChoosing) {
   WaitForTitle();
   Tap("Country Button");
   auto& scroll = *world.find_component<engine::ScrollRect>();
-  const Vec2 start = world.find("Albania")->get_component<engine::RectTransform>()->screen_rect().center();
+  const Vec2 start =
+      world.find("Albania")->get_component<engine::RectTransform>()->screen_rect().center();
   press(start);
   step();
   for (int i = 1; i <= 10; ++i) {
@@ -254,9 +257,7 @@ TEST_F(FirstRunTest, ThePrivacyPolicyOpensTheShippedDocument) {
 }
 
 TEST(FirstRunPlayTest, PlayLoadsTheSceneOfTheLevelReached) {
-  const struct {
-    int level_number, scene;
-  } cases[] = {{0, 1}, {50, 51}, {51, 1}, {103, 2}};
+  const struct { int level_number, scene; } cases[] = {{0, 1}, {50, 51}, {51, 1}, {103, 2}};
   for (const auto& c : cases) {
     FirstRun run;
     run.store.set_int("GDPR", 1);

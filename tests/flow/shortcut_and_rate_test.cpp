@@ -120,7 +120,8 @@ TEST_F(RateCanvasTest, OpensOnEveryFifthOutcome) {
 TEST_F(RateCanvasTest, RateOpensTheStorePageAndStopsTheCounting) {
   Outcomes(5);
   rate->Rate();
-  EXPECT_EQ(device.opened_urls, std::vector<std::string>{"market://details?id=com.ricochetpaint.game"});
+  EXPECT_EQ(device.opened_urls,
+            std::vector<std::string>{"market://details?id=com.ricochetpaint.game"});
   EXPECT_FALSE(rate->game_object().active_self());
   Outcomes(10);
   EXPECT_EQ(RateCanvas::value, 0);

@@ -53,8 +53,8 @@ engine::GameObject& build_consent_panel(engine::World& world, engine::Transform&
              "this device to pick ads that suit you?\n\nIf you say no, you still see ads, "
              "only less personal ones. The game plays the same either way.",
              42);
-  ui::button(world, "Yes Button", root, {{0.5f, 0}, {-200, 330}, {360, 150}}, "YES",
-             colors::kGreen, on(gdpr, [](PanelGDPR& p) { p.SetValue(true); }));
+  ui::button(world, "Yes Button", root, {{0.5f, 0}, {-200, 330}, {360, 150}}, "YES", colors::kGreen,
+             on(gdpr, [](PanelGDPR& p) { p.SetValue(true); }));
   ui::button(world, "No Button", root, {{0.5f, 0}, {200, 330}, {360, 150}}, "NO", colors::kCoral,
              on(gdpr, [](PanelGDPR& p) { p.SetValue(false); }));
   // A link, not a button: plain underlined-looking text that still takes the press.
@@ -75,9 +75,10 @@ engine::InputField& name_field(engine::World& world, engine::Transform& parent) 
   auto& field = box.add_component<engine::InputField>();
   auto& typed = ui::element(world, "Text", box.transform(), {{0.5f, 0.5f}, {0, 0}, {740, 110}});
   field.text_label = &ui::label(typed, "", 56, colors::kWhite, "body", engine::TextAlignment::Left);
-  auto& hint = ui::element(world, "Placeholder", box.transform(), {{0.5f, 0.5f}, {0, 0}, {740, 110}});
-  field.placeholder = &ui::label(hint, "Your name", 56, {1, 1, 1, 0.35f}, "body",
-                                 engine::TextAlignment::Left);
+  auto& hint =
+      ui::element(world, "Placeholder", box.transform(), {{0.5f, 0.5f}, {0, 0}, {740, 110}});
+  field.placeholder =
+      &ui::label(hint, "Your name", 56, {1, 1, 1, 0.35f}, "body", engine::TextAlignment::Left);
   return field;
 }
 
@@ -97,8 +98,8 @@ void country_selector(engine::World& world, engine::Transform& parent, PanelUser
   auto& chosen = ui::element(world, "Country", root, {{0.5f, 0.5f}, {0, 0}, {800, 130}});
   auto& flag = ui::element(world, "Flag", chosen.transform(), {{0, 0.5f}, {90, 0}, {96, 72}});
   ui::image(flag, colors::kWhite, nullptr, false, false).preserve_aspect = true;
-  auto& name = ui::element(world, "Name", chosen.transform(),
-                           {{0, 0.5f}, {170, 0}, {460, 110}, {0, 0.5f}});
+  auto& name =
+      ui::element(world, "Name", chosen.transform(), {{0, 0.5f}, {170, 0}, {460, 110}, {0, 0.5f}});
   ui::label(name, "", 44, colors::kWhite, "body", engine::TextAlignment::Left);
   chosen.set_active(false);
   panel.countryUI = chosen;
@@ -112,8 +113,9 @@ void country_selector(engine::World& world, engine::Transform& parent, PanelUser
 // One entry of the list: a country button (its place in the list is its country index).
 void country_entry(engine::World& world, engine::Transform& content, int index,
                    const engine::SpritePtr& flag) {
-  auto& entry = ui::element(world, flag->name, content,
-                            {{0.5f, 1}, {0, -kEntryHeight * (index + 0.5f)}, {840, kEntryHeight - 10}});
+  auto& entry =
+      ui::element(world, flag->name, content,
+                  {{0.5f, 1}, {0, -kEntryHeight * (index + 0.5f)}, {840, kEntryHeight - 10}});
   ui::image(entry, {1, 1, 1, index % 2 ? 0.06f : 0.1f}, nullptr, true);
   auto& click = entry.add_component<ClickAnimation>();
   auto& button = entry.add_component<CorvaroButton>();

@@ -5,8 +5,8 @@
 #include "flow/click_animation.h"
 #include "flow/corvaro_button.h"
 #include "flow/level_complete_panel.h"
-#include "flow/rate_canvas.h"
 #include "flow/level_fain_panel.h"
+#include "flow/rate_canvas.h"
 #include "flow/ui_panels.h"
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
@@ -116,8 +116,8 @@ void rate_prompt(engine::World& world) {
              colors::kSky, [owner] {
                if (owner) owner->Cancel();
              });
-  ui::round_button(world, "Close Button", card.transform(), {{1, 1}, {-60, -60}, {80, 80}}, "\u2715",
-                   40, {0.2f, 0.22f, 0.3f, 0.95f}, colors::kWhite, [owner] {
+  ui::round_button(world, "Close Button", card.transform(), {{1, 1}, {-60, -60}, {80, 80}},
+                   "\u2715", 40, {0.2f, 0.22f, 0.3f, 0.95f}, colors::kWhite, [owner] {
                      if (owner) owner->Close();
                    });
   panel.set_active(false);

@@ -77,10 +77,11 @@ void fold_out(engine::World& world, engine::Transform& overlay, GameSettings& se
   engine::Ref<GameSettings> owner = settings;
 
   // The gear is a small glyph of its font: drawn large to fill its disc.
-  ui::round_button(world, "Settings Button", rect_object.transform(), {{0.5f, 1}, {0, -50}, {88, 88}},
-               "\u2699", 64, {0.2f, 0.22f, 0.3f, 0.95f}, colors::kWhite, [owner] {
-                 if (owner) owner->ShowHideSettings();
-               });
+  ui::round_button(world, "Settings Button", rect_object.transform(),
+                   {{0.5f, 1}, {0, -50}, {88, 88}}, "\u2699", 64, {0.2f, 0.22f, 0.3f, 0.95f},
+                   colors::kWhite, [owner] {
+                     if (owner) owner->ShowHideSettings();
+                   });
 
   struct Switch {
     const char* name;
@@ -95,10 +96,11 @@ void fold_out(engine::World& world, engine::Transform& overlay, GameSettings& se
   float y = -150;
   for (const Switch& s : switches) {
     auto flip = s.flip;
-    auto& b = ui::round_button(world, s.name, rect_object.transform(), {{0.5f, 1}, {0, y}, {80, 80}},
-                           s.caption, 28, GameSettings::ColorOn, colors::kInk, [owner, flip] {
-                             if (owner) (owner.get()->*flip)();
-                           });
+    auto& b =
+        ui::round_button(world, s.name, rect_object.transform(), {{0.5f, 1}, {0, y}, {80, 80}},
+                         s.caption, 28, GameSettings::ColorOn, colors::kInk, [owner, flip] {
+                           if (owner) (owner.get()->*flip)();
+                         });
     settings.*(s.icon) = *b.game_object().get_component<engine::Image>();
     b.game_object().set_active(false);
     y -= 100;
@@ -164,8 +166,8 @@ void shortcut_row(engine::World& world, engine::Transform& panel) {
       {"Rate Button", "RATE", CorvaroButton::ButtonType::Rate, colors::kCoral}};
   float x = -330;
   for (const Shortcut& s : shortcuts) {
-    ui::shortcut_button(world, s.name, panel, {{0.5f, 0.3f}, {x, 0}, {300, 130}}, s.caption, s.color,
-                    s.type);
+    ui::shortcut_button(world, s.name, panel, {{0.5f, 0.3f}, {x, 0}, {300, 130}}, s.caption,
+                        s.color, s.type);
     x += 330;
   }
 }

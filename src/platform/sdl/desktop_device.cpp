@@ -103,7 +103,8 @@ void DesktopDevice::open_url(const std::string& url) {
       Log::info("would open the store page " + url);
       break;
     case UrlKind::Refused:
-      Log::error("not opening \"" + url + "\": only web and store addresses and the game's own documents");
+      Log::error("not opening \"" + url +
+                 "\": only web and store addresses and the game's own documents");
       break;
   }
 }

@@ -246,8 +246,12 @@ int count_pixels(const Frame& f, bool (*match)(Frame::Pixel)) {
     for (int x = 0; x < f.width; ++x) n += match(f.at(x, y));
   return n;
 }
-bool is_red(Frame::Pixel p) { return p.r > 200 && p.b < 60; }
-bool is_blue(Frame::Pixel p) { return p.b > 200 && p.r < 60; }
+bool is_red(Frame::Pixel p) {
+  return p.r > 200 && p.b < 60;
+}
+bool is_blue(Frame::Pixel p) {
+  return p.b > 200 && p.r < 60;
+}
 
 TEST_F(InterfaceRenderTest, AnAtlasSpriteDrawsOnlyItsOwnCell) {
   const engine::SpritePtr blue = blue_cell_of_atlas();
