@@ -44,7 +44,9 @@ int run_desktop_game(const GameOptions& options) {
   }
 
   engine::World world;
-  world.set_device(std::make_unique<engine::sdl::DesktopDevice>());
+  auto device = std::make_unique<engine::sdl::DesktopDevice>();
+  device->set_document_folder(world.resources().root());
+  world.set_device(std::move(device));
   world.screen() = {window.drawable_width(), window.drawable_height()};
   prepare_game_world(world, options);
 

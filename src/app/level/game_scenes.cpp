@@ -21,11 +21,14 @@ void register_game_scenes(engine::World& world) {
   }
 }
 
-void start_game(engine::World& world) {
+void start_in_menu(engine::World& world) {
   register_game_scenes(world);
   world.load_scene(kMenuScene);
-  // Until the main menu takes over, the game goes straight on to the level reached; the
-  // settings object made by the menu scene stays.
+}
+
+void start_game(engine::World& world) {
+  start_in_menu(world);
+  // Straight on to the level reached; the settings object made by the menu scene stays.
   world.load_scene(MainMenu::LevelSceneIndex(MainMenu::LevelNumber()));
 }
 
@@ -34,7 +37,11 @@ void prepare_game_world(engine::World& world, const GameOptions& options) {
   if (options.data_dir) store.data_dir = *options.data_dir;
   world.set_settings(engine::open_settings_store(store));
   if (options.level) MainMenu::LevelNumber(*options.level - 1);
-  start_game(world);
+  // The bot and --level play a level at once; the game itself opens in its main menu.
+  if (options.demo || options.level)
+    start_game(world);
+  else
+    start_in_menu(world);
 }
 
 }  // namespace app

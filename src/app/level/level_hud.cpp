@@ -2,8 +2,11 @@
 
 #include "app/level/shipped_pictures.h"
 #include "app/level/ui_builder.h"
+#include "flow/click_animation.h"
+#include "flow/corvaro_button.h"
 #include "flow/level_complete_panel.h"
 #include "flow/level_fain_panel.h"
+#include "flow/rate_canvas.h"
 #include "flow/ui_panels.h"
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
@@ -22,12 +25,11 @@ engine::GameObject& panel(engine::World& world, const char* name, engine::Transf
   ui::image(backdrop, colors::kDim);
   group = &backdrop.add_component<engine::CanvasGroup>();
   group->alpha = 0;
-  auto& card =
-      ui::element(world, "Card", backdrop.transform(), {{0.5f, 0.5f}, {0, 40}, {860, 980}});
-  ui::image(card, colors::kCard, picture_sprite(pictures::kPanel));
-  // One line across the card: the longest title fits with a margin either side.
+  auto& card = ui::card(world, "Card", backdrop.transform(), {{0.5f, 0.5f}, {0, 40}, {860, 980}});
+  // One line across the card: the longest title fits with a margin either side, also while
+  // its letters breathe.
   auto& heading = ui::element(world, "Title", card.transform(), {{0.5f, 1}, {0, -150}, {780, 140}});
-  ui::label(heading, title, 76, title_color, "title");
+  ui::breathing_title(heading, title, 72, title_color);
   backdrop.set_active(false);
   return backdrop;
 }
@@ -92,6 +94,36 @@ void fail_panel(engine::World& world, engine::Transform& hud, UIPanels& panels) 
   panels.levelFailPanel = failed;
 }
 
+// The rate prompt, over everything: counts the outcomes of the levels played while it lives
+// (one per level scene; the count itself is shared) and asks on every fifth.
+void rate_prompt(engine::World& world) {
+  auto& canvas = ui::canvas(world, "Rate", 20);
+  auto& rate = canvas.add_component<RateCanvas>();
+  engine::Ref<RateCanvas> owner = rate;
+  auto& panel = ui::stretched(world, "Rate Panel", canvas.transform());
+  ui::image(panel, colors::kDim);
+  auto& card = ui::card(world, "Card", panel.transform(), {{0.5f, 0.5f}, {0, 40}, {860, 820}});
+  auto& heading = ui::element(world, "Title", card.transform(), {{0.5f, 1}, {0, -140}, {780, 130}});
+  ui::breathing_title(heading, "ENJOYING IT?", 72);
+  auto& note = ui::element(world, "Note", card.transform(), {{0.5f, 1}, {0, -320}, {740, 180}});
+  ui::label(note, "A rating in the store helps the game find new players.", 44,
+            {0.85f, 0.87f, 0.95f, 1});
+  ui::button(world, "Rate Button", card.transform(), {{0.5f, 0}, {0, 290}, {520, 150}}, "RATE",
+             colors::kGreen, [owner] {
+               if (owner) owner->Rate();
+             });
+  ui::button(world, "Later Button", card.transform(), {{0.5f, 0}, {0, 120}, {520, 130}}, "LATER",
+             colors::kSky, [owner] {
+               if (owner) owner->Cancel();
+             });
+  ui::round_button(world, "Close Button", card.transform(), {{1, 1}, {-60, -60}, {80, 80}},
+                   "\u2715", 40, {0.2f, 0.22f, 0.3f, 0.95f}, colors::kWhite, [owner] {
+                     if (owner) owner->Close();
+                   });
+  panel.set_active(false);
+  rate.panel = panel;
+}
+
 }  // namespace
 
 engine::GameObject& build_level_hud(engine::World& world) {
@@ -120,8 +152,16 @@ engine::GameObject& build_level_hud(engine::World& world) {
       true;
   panels.hand = *hand.get_component<engine::RectTransform>();
 
+  // Back to the main menu, beside the settings fold-out.
+  auto& home = ui::round_button(world, "Main Menu Button", root, {{1, 1}, {-220, -94}, {88, 88}},
+                                "\u2302", 56, {0.2f, 0.22f, 0.3f, 0.95f}, colors::kWhite, nullptr);
+  auto& shortcut = home.game_object().add_component<CorvaroButton>();
+  shortcut.type = CorvaroButton::ButtonType::MainMenu;
+  shortcut.clickAnimation = home.game_object().get_component<ClickAnimation>();
+
   complete_panel(world, root, panels);
   fail_panel(world, root, panels);
+  rate_prompt(world);
 
   world.create_object("EventSystem").add_component<engine::EventSystem>();
   return hud;

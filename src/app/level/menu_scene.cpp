@@ -5,11 +5,18 @@
 #include <string>
 
 #include "ads/ads_manager.h"
+#include "app/level/country_flags.h"
+#include "app/level/first_run_panels.h"
 #include "app/level/ui_builder.h"
+#include "flow/corvaro_button.h"
 #include "flow/main_menu.h"
+#include "flow/scale_on_start.h"
+#include "flow/text_animation.h"
+#include "flow/text_format.h"
 #include "flow/toast.h"
 #include "leaderboard/leaderboard_canvas.h"
 #include "leaderboard/leaderboard_database.h"
+#include "leaderboard/panel_username.h"
 #include "platform/audio/audio_source.h"
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
@@ -58,23 +65,6 @@ Toast& toast(engine::World& world, engine::Transform& overlay) {
   return toast;
 }
 
-// A round button: a disc (rounded to a circle) with a caption of `caption_size`.
-engine::Button& round_button(engine::World& world, const std::string& name,
-                             engine::Transform& parent, const Layout& layout,
-                             const std::string& caption, float caption_size, engine::Color disc,
-                             engine::Color ink, std::function<void()> on_click) {
-  engine::Button& b = ui::button(world, name, parent, layout, caption, disc, std::move(on_click));
-  auto* image = b.game_object().get_component<engine::Image>();
-  image->sprite = nullptr;
-  image->rounded = true;
-  auto& text = b.game_object().transform().child(0);
-  text.game_object().get_component<engine::RectTransform>()->anchored_position = {0, 0};
-  auto* label = text.game_object().get_component<engine::Text>();
-  label->color = ink;
-  label->font_size = caption_size;
-  return b;
-}
-
 // The fold-out in the top-right corner: child 0 the button that turns, then the three switches.
 // A dim drawer behind them shows the fold-out growing. The switches start hidden (the settings
 // object shows them when the fold-out opens) and white: the settings object colours each icon
@@ -87,10 +77,11 @@ void fold_out(engine::World& world, engine::Transform& overlay, GameSettings& se
   engine::Ref<GameSettings> owner = settings;
 
   // The gear is a small glyph of its font: drawn large to fill its disc.
-  round_button(world, "Settings Button", rect_object.transform(), {{0.5f, 1}, {0, -50}, {88, 88}},
-               "\u2699", 64, {0.2f, 0.22f, 0.3f, 0.95f}, colors::kWhite, [owner] {
-                 if (owner) owner->ShowHideSettings();
-               });
+  ui::round_button(world, "Settings Button", rect_object.transform(),
+                   {{0.5f, 1}, {0, -50}, {88, 88}}, "\u2699", 64, {0.2f, 0.22f, 0.3f, 0.95f},
+                   colors::kWhite, [owner] {
+                     if (owner) owner->ShowHideSettings();
+                   });
 
   struct Switch {
     const char* name;
@@ -105,10 +96,11 @@ void fold_out(engine::World& world, engine::Transform& overlay, GameSettings& se
   float y = -150;
   for (const Switch& s : switches) {
     auto flip = s.flip;
-    auto& b = round_button(world, s.name, rect_object.transform(), {{0.5f, 1}, {0, y}, {80, 80}},
-                           s.caption, 28, GameSettings::ColorOn, colors::kInk, [owner, flip] {
-                             if (owner) (owner.get()->*flip)();
-                           });
+    auto& b =
+        ui::round_button(world, s.name, rect_object.transform(), {{0.5f, 1}, {0, y}, {80, 80}},
+                         s.caption, 28, GameSettings::ColorOn, colors::kInk, [owner, flip] {
+                           if (owner) (owner.get()->*flip)();
+                         });
     settings.*(s.icon) = *b.game_object().get_component<engine::Image>();
     b.game_object().set_active(false);
     y -= 100;
@@ -121,6 +113,10 @@ void settings_object(engine::World& world) {
   auto& root = object.transform();
 
   settings.soundsManager = sounds_manager(world, root);
+
+  const CountryFlags& flags = country_flags(world.resources());
+  settings.flags = flags.sprites;
+  settings.flagsSpriteAsset = flags.glyphs;
 
   auto& shop = world.create_object("Ball Shop", &root);
   settings.ballShop = shop.add_component<BallShop>();
@@ -145,17 +141,69 @@ void ads_manager(engine::World& world) {
   world.keep_across_loads(object);
 }
 
-void play_menu(engine::World& world) {
+// The title shown for a second whenever the menu scene loads.
+engine::GameObject& title(engine::World& world, engine::Transform& menu) {
+  auto& object = ui::element(world, "Menu Title", menu, {{0.5f, 0.55f}, {0, 0}, {1040, 260}});
+  ui::breathing_title(object, "RICOCHET\nPAINT", 130);
+  object.get_component<TextAnimation>()->lineAnimDuration = 1.2f;
+  object.get_component<TextAnimation>()->lineAnimValue = 12;
+  object.add_component<ScaleOnStart>().overrideAnimationTime = 0.4f;
+  return object;
+}
+
+// The row of shortcut buttons under PLAY. Each opens what the settings object holds, so the
+// screens they open work from any scene.
+void shortcut_row(engine::World& world, engine::Transform& panel) {
+  struct Shortcut {
+    const char* name;
+    const char* caption;
+    CorvaroButton::ButtonType type;
+    engine::Color color;
+  };
+  const Shortcut shortcuts[] = {
+      {"Leaderboard Button", "SCORES", CorvaroButton::ButtonType::Leaderboard, colors::kSky},
+      {"Shop Button", "SHOP", CorvaroButton::ButtonType::Shop, colors::kGold},
+      {"Rate Button", "RATE", CorvaroButton::ButtonType::Rate, colors::kCoral}};
+  float x = -330;
+  for (const Shortcut& s : shortcuts) {
+    ui::shortcut_button(world, s.name, panel, {{0.5f, 0.3f}, {x, 0}, {300, 130}}, s.caption,
+                        s.color, s.type);
+    x += 330;
+  }
+}
+
+// The menu proper: the game's name, the level reached, PLAY and the shortcut row.
+engine::GameObject& menu_panel(engine::World& world, engine::Transform& menu, MainMenu& main) {
+  auto& panel = ui::stretched(world, "Menu Panel", menu);
+  auto& root = panel.transform();
+  auto& heading = ui::element(world, "Heading", root, {{0.5f, 0.78f}, {0, 0}, {1000, 150}});
+  ui::breathing_title(heading, "RICOCHET PAINT", 96);
+  auto& level = ui::element(world, "Level", root, {{0.5f, 0.67f}, {0, 0}, {700, 110}});
+  ui::label(level, FormatText("LEVEL {0}", MainMenu::LevelNumber() + 1), 70, colors::kWhite,
+            "title");
+  engine::Ref<MainMenu> owner = main;
+  auto& play = ui::button(world, "Play Button", root, {{0.5f, 0.47f}, {0, 0}, {600, 190}}, "PLAY",
+                          colors::kGreen, [owner] {
+                            if (owner) owner->OnPlayButtonPress();
+                          });
+  play.game_object().add_component<ScaleOnStart>().onEnable = true;
+  shortcut_row(world, root);
+  panel.set_active(false);
+  return panel;
+}
+
+// Scene 0's own content: the main menu with its title and its three panels, all hidden but
+// the title until the menu picks one.
+void main_menu(engine::World& world) {
   auto& canvas = ui::canvas(world, "Menu", 0);
-  canvas.add_component<MainMenu>();
-  auto& backdrop = ui::stretched(world, "Backdrop", canvas.transform());
+  auto& menu = canvas.add_component<MainMenu>();
+  auto& root = canvas.transform();
+  auto& backdrop = ui::stretched(world, "Backdrop", root);
   ui::image(backdrop, {0.1f, 0.11f, 0.16f, 1}, nullptr, false, false);
-  auto& title =
-      ui::element(world, "Title", canvas.transform(), {{0.5f, 0.66f}, {0, 0}, {1000, 220}});
-  ui::label(title, "RICOCHET PAINT", 120, colors::kGold, "title");
-  ui::button(world, "Play Button", canvas.transform(), {{0.5f, 0.4f}, {0, 0}, {560, 170}}, "PLAY",
-             colors::kGreen,
-             [&world] { world.load_scene(MainMenu::LevelSceneIndex(MainMenu::LevelNumber())); });
+  menu.title = title(world, root);
+  menu.GDPR_Panel = build_consent_panel(world, root);
+  menu.usernamePanel = build_username_panel(world, root);
+  menu.menuPanel = menu_panel(world, root, menu);
   world.create_object("EventSystem").add_component<engine::EventSystem>();
 }
 
@@ -164,7 +212,7 @@ void play_menu(engine::World& world) {
 void build_menu_scene(engine::World& world) {
   settings_object(world);
   ads_manager(world);
-  play_menu(world);
+  main_menu(world);
 }
 
 }  // namespace app

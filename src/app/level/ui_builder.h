@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "flow/corvaro_button.h"
 #include "platform/core/game_object.h"
 #include "platform/render/assets.h"
 #include "platform/ui/button.h"
@@ -55,10 +56,30 @@ TextType& label(engine::GameObject& object, const std::string& text, float font_
   t.alignment = alignment;
   return t;
 }
-// A button (the shipped button picture in `color`) with a caption; `on_click` runs when it is
-// clicked.
+// A button (the shipped button picture in `color`) with a caption. Its ClickAnimation shrinks
+// it while pressed and, on the click, runs its Button's on_click (here `on_click`, if given)
+// and plays the click sound.
 engine::Button& button(engine::World& world, const std::string& name, engine::Transform& parent,
                        const Layout& layout, const std::string& caption, engine::Color color,
                        std::function<void()> on_click);
+
+// A round button: a disc (rounded to a circle) in `disc` with a caption of `caption_size` in
+// `ink`.
+engine::Button& round_button(engine::World& world, const std::string& name,
+                             engine::Transform& parent, const Layout& layout,
+                             const std::string& caption, float caption_size, engine::Color disc,
+                             engine::Color ink, std::function<void()> on_click);
+// A panel card (the shipped panel picture) that pops in whenever it is shown (PanelUI).
+engine::GameObject& card(engine::World& world, const std::string& name, engine::Transform& parent,
+                         const Layout& layout);
+// A one-line title whose letter spacing breathes (TextAnimation).
+engine::RichText& breathing_title(engine::GameObject& object, const std::string& text,
+                                  float font_size, engine::Color color = colors::kGold);
+
+// A button whose action is a CorvaroButton type (leaderboard, shop, rate, main menu).
+CorvaroButton& shortcut_button(engine::World& world, const std::string& name,
+                               engine::Transform& parent, const Layout& layout,
+                               const std::string& caption, engine::Color color,
+                               CorvaroButton::ButtonType type);
 
 }  // namespace app::ui

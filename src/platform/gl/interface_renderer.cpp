@@ -9,6 +9,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/rect_mask.h"
 
 namespace engine::gl {
 namespace {
@@ -86,6 +87,8 @@ void InterfaceRenderer::draw(World& world, Vec2 screen, DrawStats& stats) {
   for (Canvas* canvas : root_canvases(world))
     draw_object(canvas->game_object(), canvas->scale_factor());
   flush();
+  clips_.clear();
+  apply_clip();
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   stats_ = nullptr;
@@ -94,9 +97,54 @@ void InterfaceRenderer::draw(World& world, Vec2 screen, DrawStats& stats) {
 void InterfaceRenderer::draw_object(GameObject& object, float canvas_scale) {
   if (!object.active_self()) return;
   for (Graphic* g : object.get_components<Graphic>())
-    if (g->enabled()) draw_graphic(*g, canvas_scale);
+    if (g->enabled() && !clipped_away(*g)) draw_graphic(*g, canvas_scale);
+  const bool masks = push_mask(object);
   for (Transform* child : object.transform().children())
     draw_object(child->game_object(), canvas_scale);
+  if (masks) pop_mask();
+}
+
+bool InterfaceRenderer::clipped_away(const Graphic& graphic) const {
+  if (clips_.empty()) return false;
+  const auto* layout = graphic.game_object().get_component<RectTransform>();
+  if (!layout) return false;
+  const Rect r = layout->screen_rect(), &clip = clips_.back();
+  return r.max.x < clip.min.x || r.min.x > clip.max.x || r.max.y < clip.min.y ||
+         r.min.y > clip.max.y;
+}
+
+bool InterfaceRenderer::push_mask(const GameObject& object) {
+  const auto* mask = object.get_component<RectMask>();
+  const auto* layout = object.get_component<RectTransform>();
+  if (!mask || !mask->enabled() || !layout) return false;
+  Rect clip = layout->screen_rect();
+  if (!clips_.empty()) {
+    clip.min = glm::max(clip.min, clips_.back().min);
+    clip.max = glm::max(clip.min, glm::min(clip.max, clips_.back().max));
+  }
+  flush();
+  clips_.push_back(clip);
+  apply_clip();
+  return true;
+}
+
+void InterfaceRenderer::pop_mask() {
+  flush();
+  clips_.pop_back();
+  apply_clip();
+}
+
+void InterfaceRenderer::apply_clip() {
+  if (clips_.empty()) {
+    glDisable(GL_SCISSOR_TEST);
+    return;
+  }
+  const Rect& c = clips_.back();
+  glEnable(GL_SCISSOR_TEST);
+  const GLint x = static_cast<GLint>(std::floor(c.min.x)),
+              y = static_cast<GLint>(std::floor(c.min.y));
+  glScissor(x, y, static_cast<GLsizei>(std::ceil(c.max.x) - x),
+            static_cast<GLsizei>(std::ceil(c.max.y) - y));
 }
 
 void InterfaceRenderer::draw_graphic(Graphic& graphic, float scale) {
@@ -139,8 +187,7 @@ void InterfaceRenderer::draw_text(const Text& text, const Quad& quad, float scal
   const SpriteAsset* sprites = rich && rich->sprite_asset ? rich->sprite_asset.get() : nullptr;
   const TextLayout laid = layout_text(fonts_, runs, quad.rect, style, [sprites](int index) {
     const Sprite* s = sprite_glyph(sprites, index);
-    return s && s->texture->height > 0 ? static_cast<float>(s->texture->width) / s->texture->height
-                                       : 1.0f;
+    return s ? s->aspect() : 1.0f;
   });
 
   // Light text gets a soft drop shadow, so it reads over the bright floor as well as on the
@@ -154,6 +201,8 @@ void InterfaceRenderer::draw_text(const Text& text, const Quad& quad, float scal
       const Sprite* s = sprite_glyph(sprites, g.sprite);
       if (!s) continue;  // an unknown glyph index leaves its place empty
       piece.color = {1, 1, 1, quad.color.a};
+      piece.uv0 = s->uv0;
+      piece.uv1 = s->uv1;
       add(piece, textures_.get(s->texture));
     } else {
       piece.uv0 = g.uv0;
@@ -185,8 +234,9 @@ void InterfaceRenderer::draw_raw_image(const RawImage& raw, Quad quad) {
 void InterfaceRenderer::draw_image(const Image& image, Quad quad, float scale) {
   const Vec2 size = quad.rect.size();
   const TexturePtr texture = image.sprite ? image.sprite->texture : nullptr;
+  if (texture) quad.uv0 = image.sprite->uv0, quad.uv1 = image.sprite->uv1;
   if (texture && image.preserve_aspect && texture->width > 0 && texture->height > 0) {
-    const float aspect = static_cast<float>(texture->width) / texture->height;
+    const float aspect = image.sprite->aspect();
     Vec2 fit =
         size.x / size.y > aspect ? Vec2(size.y * aspect, size.y) : Vec2(size.x, size.x / aspect);
     const Vec2 c = quad.rect.center();
@@ -196,7 +246,7 @@ void InterfaceRenderer::draw_image(const Image& image, Quad quad, float scale) {
     const float f = std::clamp(image.fill_amount, 0.0f, 1.0f);
     if (f <= 0) return;
     quad.rect.max.x = quad.rect.min.x + quad.rect.size().x * f;
-    quad.uv1.x = f;
+    quad.uv1.x = quad.uv0.x + (quad.uv1.x - quad.uv0.x) * f;
   }
   if (image.rounded) {
     quad.radius =

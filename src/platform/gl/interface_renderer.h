@@ -52,6 +52,12 @@ class InterfaceRenderer {
   };
 
   void draw_object(GameObject& object, float canvas_scale);
+  // Masks (RectMask): a scissor rectangle for the masked object's children, nested masks
+  // intersecting; graphics wholly outside it are skipped.
+  bool clipped_away(const Graphic& graphic) const;
+  bool push_mask(const GameObject& object);
+  void pop_mask();
+  void apply_clip();
   void draw_graphic(Graphic& graphic, float canvas_scale);
   void draw_text(const Text& text, const Quad& quad, float canvas_scale, float pixels_per_unit);
   void draw_text_shadow(const TextLayout& laid, const Quad& quad, float drop);
@@ -70,6 +76,7 @@ class InterfaceRenderer {
   GLuint vao_ = 0, vbo_ = 0;
   std::vector<Vertex> vertices_;
   GLuint batch_texture_ = 0;
+  std::vector<Rect> clips_;  // screen pixels, innermost last
   DrawStats* stats_ = nullptr;
 };
 

@@ -24,6 +24,22 @@ using TexturePtr = std::shared_ptr<Texture>;
 struct Sprite {
   std::string name;
   TexturePtr texture;
+  // The region, as texture coordinates of its top-left and bottom-right corners: the whole
+  // texture unless the sprite is one cell of an atlas.
+  Vec2 uv0{0, 0};
+  Vec2 uv1{1, 1};
+  // The region's size in pixels; zero means the texture's size (known once it is read).
+  Vec2 pixel_size{0, 0};
+
+  // Width over height, 1 while nothing is known of the size.
+  float aspect() const {
+    Vec2 size = pixel_size;
+    if (size.x <= 0 || size.y <= 0) {
+      if (!texture) return 1;
+      size = {texture->width * (uv1.x - uv0.x), texture->height * (uv1.y - uv0.y)};
+    }
+    return size.x > 0 && size.y > 0 ? size.x / size.y : 1.0f;
+  }
 };
 using SpritePtr = std::shared_ptr<Sprite>;
 

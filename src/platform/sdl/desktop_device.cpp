@@ -21,6 +21,34 @@ bool starts_with_nocase(const std::string& text, std::string_view prefix) {
   });
 }
 
+// The file a file:// address names, its %XX escapes decoded; empty when malformed.
+std::filesystem::path file_of(const std::string& url) {
+  std::string path;
+  for (size_t i = std::string_view("file://").size(); i < url.size(); ++i) {
+    if (url[i] != '%') {
+      path += url[i];
+      continue;
+    }
+    if (i + 2 >= url.size() || !std::isxdigit(static_cast<unsigned char>(url[i + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(url[i + 2])))
+      return {};
+    path += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+    i += 2;
+  }
+  if (path.find('\0') != std::string::npos) return {};
+  return path;
+}
+
+bool inside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+  std::error_code error;
+  const auto real_file = std::filesystem::canonical(file, error);
+  if (error || !std::filesystem::is_regular_file(real_file, error)) return false;
+  const auto real_folder = std::filesystem::canonical(folder, error);
+  if (error) return false;
+  const auto relative = real_file.lexically_relative(real_folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
 }  // namespace
 
 DesktopDevice::DesktopDevice() {
@@ -46,7 +74,8 @@ void DesktopDevice::vibrate() {
   Log::info("vibrate (no rumble device here)");
 }
 
-DesktopDevice::UrlKind DesktopDevice::classify(const std::string& url) {
+DesktopDevice::UrlKind DesktopDevice::classify(const std::string& url,
+                                               const std::filesystem::path& documents) {
   // Control characters never belong in an address; they could smuggle a second command.
   if (std::any_of(url.begin(), url.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
@@ -55,12 +84,18 @@ DesktopDevice::UrlKind DesktopDevice::classify(const std::string& url) {
     return url.find_first_of(" \"'`<>\\") == std::string::npos ? UrlKind::Web : UrlKind::Refused;
   }
   if (starts_with_nocase(url, "market://")) return UrlKind::Store;
+  if (starts_with_nocase(url, "file://") && !documents.empty() &&
+      url.find_first_of(" \"'`<>\\") == std::string::npos) {
+    const std::filesystem::path file = file_of(url);
+    if (!file.empty() && inside(file, documents)) return UrlKind::Document;
+  }
   return UrlKind::Refused;
 }
 
 void DesktopDevice::open_url(const std::string& url) {
-  switch (classify(url)) {
+  switch (classify(url, documents_)) {
     case UrlKind::Web:
+    case UrlKind::Document:
       if (SDL_OpenURL(url.c_str()) != 0)
         Log::error("could not open " + url + ": " + SDL_GetError());
       break;
@@ -68,7 +103,8 @@ void DesktopDevice::open_url(const std::string& url) {
       Log::info("would open the store page " + url);
       break;
     case UrlKind::Refused:
-      Log::error("not opening \"" + url + "\": only web and store addresses");
+      Log::error("not opening \"" + url +
+                 "\": only web and store addresses and the game's own documents");
       break;
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "platform/device/device.h"
@@ -10,7 +11,8 @@ namespace engine::sdl {
 
 // The device services of a desktop: rumble on a game controller's haptics when there is one
 // (else an information line), web addresses opened in the browser, store addresses logged,
-// and the application identifier from the environment (RICOCHET_PAINT_APP_ID).
+// documents that ship with the game (file:// addresses inside its document folder) opened in
+// the browser too, and the application identifier from the environment (RICOCHET_PAINT_APP_ID).
 class DesktopDevice : public Device {
  public:
   static constexpr const char* kDefaultIdentifier = "com.ricochetpaint.game";
@@ -22,12 +24,17 @@ class DesktopDevice : public Device {
   void open_url(const std::string& url) override;
   std::string application_identifier() const override { return identifier_; }
 
-  // What open_url does with an address: only web and store addresses are let through.
-  enum class UrlKind { Web, Store, Refused };
-  static UrlKind classify(const std::string& url);
+  // The folder whose files may be opened as file:// addresses (the game's assets).
+  void set_document_folder(std::filesystem::path folder) { documents_ = std::move(folder); }
+
+  // What open_url does with an address: only web and store addresses, and files that exist
+  // inside `documents`, are let through.
+  enum class UrlKind { Web, Store, Document, Refused };
+  static UrlKind classify(const std::string& url, const std::filesystem::path& documents = {});
 
  private:
   std::string identifier_;
+  std::filesystem::path documents_;
   _SDL_Haptic* haptic_ = nullptr;
   bool haptics_initialised_ = false;
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/pointer_handler.h"
+#include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
 
 namespace engine {
@@ -32,6 +33,7 @@ void collect(const Transform& t, const Canvas* canvas, Vec2 point, int& draw_ind
       auto* rect = object.get_component<RectTransform>();
       if (!rect || !rect->screen_rect().contains(point)) continue;
       if (CanvasGroup::raycasts_blocked(object)) continue;
+      if (!RectMask::visible_at(object, point)) continue;
       out.push_back(
           {canvas->sort_order, draw_index, {const_cast<GameObject*>(&object), object.layer()}});
       break;
@@ -74,6 +76,13 @@ std::vector<InterfaceHit> EventSystem::raycast(World& world, Vec2 screen_point) 
   std::vector<InterfaceHit> hits;
   raycast(world, screen_point, hits);
   return hits;
+}
+
+void EventSystem::cancel_press() {
+  if (!g_acting) return;
+  GameObject* pressed = g_acting->pressed_.get();
+  g_acting->pressed_.reset();
+  if (PointerHandler* h = handler_for(pressed)) h->on_pointer_up();
 }
 
 void EventSystem::on_enable() {

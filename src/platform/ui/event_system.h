@@ -23,6 +23,9 @@ class EventSystem : public Component {
   // Every raycast-target graphic under the screen point, topmost first.
   static std::vector<InterfaceHit> raycast(World& world, Vec2 screen_point);
   static void raycast(World& world, Vec2 screen_point, std::vector<InterfaceHit>& hits);
+  // Ends the press in progress without a click: the pressed element hears its release now and
+  // nothing more of this press (a list that the press has started to drag).
+  static void cancel_press();
 
   void on_enable() override;
   void on_disable() override;

@@ -42,16 +42,52 @@ bool InputField::caret_visible() const {
   return std::fmod(since, 2 * kCaretBlinkSeconds) < kCaretBlinkSeconds;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when it is malformed
+// (a stray or missing continuation byte, an overlong form, a surrogate, beyond U+10FFFF).
+size_t valid_sequence(const std::string& text, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  if (c < 0x80) return 1;
+  const size_t len = (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+  if (len == 0 || i + len > text.size()) return 0;
+  char32_t code = c & (0x7F >> len);
+  for (size_t k = 1; k < len; ++k) {
+    const unsigned char b = static_cast<unsigned char>(text[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    code = (code << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < kSmallest[len] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  return len;
+}
+
+bool is_control(const std::string& text, size_t i, size_t len) {
+  const unsigned char c = static_cast<unsigned char>(text[i]);
+  if (len == 1) return c < 0x20 || c == 0x7F;
+  // U+0080..U+009F: C2 80..C2 9F.
+  return len == 2 && c == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0;
+}
+
+}  // namespace
+
 void InputField::set_text(const std::string& value) {
+  // A one-line field: malformed bytes and control characters (line breaks, tabs) are dropped,
+  // then the text is cut at the character limit.
   std::string clipped;
   size_t count = 0;
   for (size_t i = 0; i < value.size();) {
-    unsigned char c = static_cast<unsigned char>(value[i]);
-    size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-    if (character_limit > 0 && count >= static_cast<size_t>(character_limit)) break;
-    clipped += value.substr(i, len);
+    const size_t len = valid_sequence(value, i);
+    if (len == 0) {
+      ++i;
+      continue;
+    }
+    if (!is_control(value, i, len)) {
+      if (character_limit > 0 && count >= static_cast<size_t>(character_limit)) break;
+      clipped.append(value, i, len);
+      ++count;
+    }
     i += len;
-    ++count;
   }
   if (clipped == text) return refresh_labels();
   text = clipped;

@@ -7,6 +7,7 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/rect_mask.h"
 #include "platform/ui/rect_transform.h"
 #include "support/desktop/render_fixture.h"
 
@@ -218,6 +219,68 @@ TEST_F(InterfaceRenderTest, AFocusedFieldShowsABlinkingCaretAfterItsText) {
 
   render(36);  // 0.6 s later the caret is in its off phase
   EXPECT_LE(ink(draw()).max.x, letters.max.x + 1);
+}
+
+// Two cells side by side, red on the left and blue on the right; a sprite of the right cell.
+engine::SpritePtr blue_cell_of_atlas() {
+  auto atlas = std::make_shared<engine::Texture>();
+  atlas->name = "atlas";
+  atlas->width = 16;
+  atlas->height = 8;
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      atlas->rgba.insert(atlas->rgba.end(), {static_cast<uint8_t>(x < 8 ? 255 : 0), 0,
+                                             static_cast<uint8_t>(x < 8 ? 0 : 255), 255});
+  auto cell = std::make_shared<engine::Sprite>();
+  cell->name = "Blue";
+  cell->texture = atlas;
+  cell->uv0 = {0.5f, 0};
+  cell->uv1 = {1, 1};
+  cell->pixel_size = {8, 8};
+  return cell;
+}
+
+int count_pixels(const Frame& f, bool (*match)(Frame::Pixel)) {
+  int n = 0;
+  for (int y = 0; y < f.height; ++y)
+    for (int x = 0; x < f.width; ++x) n += match(f.at(x, y));
+  return n;
+}
+bool is_red(Frame::Pixel p) {
+  return p.r > 200 && p.b < 60;
+}
+bool is_blue(Frame::Pixel p) {
+  return p.b > 200 && p.r < 60;
+}
+
+TEST_F(InterfaceRenderTest, AnAtlasSpriteDrawsOnlyItsOwnCell) {
+  const engine::SpritePtr blue = blue_cell_of_atlas();
+  auto& image = element("Flag", canvas_, {-200, 300}, {200, 200}).add_component<engine::Image>();
+  image.sprite = blue;
+  auto& rich = element("Rich", canvas_, {0, -300}, {900, 300}).add_component<engine::RichText>();
+  rich.font_size = 120;
+  auto asset = std::make_shared<engine::SpriteAsset>();
+  asset->glyphs.push_back({0, blue->name, blue});
+  rich.sprite_asset = asset;
+  rich.text = "<sprite=0> <sprite=7>";  // glyph 7 does not exist: its place stays empty
+  const Frame f = render();
+  EXPECT_GT(count_pixels(f, is_blue), 100 * 100 / 2);
+  EXPECT_EQ(count_pixels(f, is_red), 0);
+}
+
+TEST_F(InterfaceRenderTest, AMaskClipsWhatItsChildrenDraw) {
+  auto& window = element("Window", canvas_, {0, 0}, {400, 400});
+  window.add_component<engine::RectMask>();
+  auto& inner = element("Tall", &window, {0, 0}, {800, 1200}).add_component<engine::Image>();
+  inner.color = {0, 0, 1, 1};
+  auto& outside = element("Outside", &window, {0, 700}, {200, 200}).add_component<engine::Image>();
+  outside.color = {1, 0, 0, 1};
+  const Frame f = render();
+  // 400 canvas units are 200 pixels: the blue fills exactly the window, the red is cut away.
+  EXPECT_NEAR(count_pixels(f, is_blue), 200 * 200, 2 * 200);
+  EXPECT_EQ(count_pixels(f, is_red), 0);
+  window.get_component<engine::RectMask>()->set_enabled(false);
+  EXPECT_GT(count_pixels(draw(), is_red), 90 * 90);
 }
 
 }  // namespace

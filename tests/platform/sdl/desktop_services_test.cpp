@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/audio/audio_source.h"
 #include "platform/sdl/audio_mixer.h"
@@ -34,6 +35,31 @@ TEST(DesktopDeviceTest, OpensOnlyWebAndStoreAddresses) {
       {"", DesktopDevice::UrlKind::Refused},
   };
   for (const auto& c : cases) EXPECT_EQ(DesktopDevice::classify(c.url), c.kind) << c.url;
+}
+
+TEST(DesktopDeviceTest, OpensOnlyTheGamesOwnDocumentsAsFiles) {
+  const auto root = std::filesystem::temp_directory_path() / "rp-documents-test";
+  std::filesystem::create_directories(root / "game");
+  std::ofstream(root / "game" / "privacy policy.html") << "<p>policy</p>";
+  std::ofstream(root / "secret.html") << "<p>not ours</p>";
+  const std::string game = "file://" + (root / "game").string();
+  const struct {
+    std::string url;
+    DesktopDevice::UrlKind kind;
+  } cases[] = {
+      {game + "/privacy%20policy.html", DesktopDevice::UrlKind::Document},
+      {game + "/missing.html", DesktopDevice::UrlKind::Refused},
+      {game + "/../secret.html", DesktopDevice::UrlKind::Refused},
+      {game + "/%2E%2E/secret.html", DesktopDevice::UrlKind::Refused},
+      {game + "/privacy%2", DesktopDevice::UrlKind::Refused},
+      {game, DesktopDevice::UrlKind::Refused},  // the folder itself
+      {"file:///etc/passwd", DesktopDevice::UrlKind::Refused},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DesktopDevice::classify(c.url, root / "game"), c.kind) << c.url;
+  // With no document folder given, no file opens.
+  EXPECT_EQ(DesktopDevice::classify(cases[0].url), DesktopDevice::UrlKind::Refused);
+  std::filesystem::remove_all(root);
 }
 
 TEST(DesktopDeviceTest, ApplicationIdentifierComesFromTheEnvironment) {

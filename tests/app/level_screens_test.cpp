@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "app/level/game_scenes.h"
+#include "app/level_fixture.h"
+#include "flow/click_animation.h"
+#include "flow/rate_canvas.h"
+#include "flow/ui_panels.h"
+#include "platform/ui/button.h"
+#include "platform/ui/rect_transform.h"
+
+namespace {
+
+using testing_support::LevelTest;
+
+// Every button of a scene, active or not, takes its clicks through a ClickAnimation.
+void ExpectAnimatedButtonsAndPanels(engine::World& world, const char* scene) {
+  int buttons = 0;
+  for (const auto& root : world.all_root_objects()) {
+    std::vector<engine::Transform*> open{&root->transform()};
+    while (!open.empty()) {
+      engine::Transform* t = open.back();
+      open.pop_back();
+      for (engine::Transform* child : t->children()) open.push_back(child);
+      if (!t->game_object().get_component<engine::Button>()) continue;
+      ++buttons;
+      EXPECT_NE(t->game_object().get_component<ClickAnimation>(), nullptr)
+          << scene << ": " << t->game_object().name();
+    }
+  }
+  EXPECT_GT(buttons, 3) << scene;
+}
+
+TEST_F(LevelTest, TheLevelsButtonsAnimateAndItsRatePromptOpensOnTheFifthOutcome) {
+  RateCanvas::value = 0;
+  world.screen() = {540, 960};
+  start_level(1);
+  ExpectAnimatedButtonsAndPanels(world, "level");
+  ASSERT_NE(world.find_component<RateCanvas>(), nullptr);
+  for (int i = 0; i < 4; ++i) UIPanels::RateCounter.raise(1);
+  EXPECT_EQ(world.find("Rate Panel"), nullptr);
+  UIPanels::RateCounter.raise(1);
+  EXPECT_NE(world.find("Rate Panel"), nullptr);
+
+  // Back to the menu from the level's own button.
+  world.find_component<RateCanvas>()->Cancel();
+  step_seconds(0.5f);
+  engine::GameObject* home = world.find("Main Menu Button");
+  ASSERT_NE(home, nullptr);
+  press(home->get_component<engine::RectTransform>()->screen_rect().center());
+  step();
+  release();
+  step(2);
+  EXPECT_EQ(world.active_scene_index(), app::kMenuScene);
+  ExpectAnimatedButtonsAndPanels(world, "menu");
+}
+
+}  // namespace
