@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "ads/ads_manager.h"
+#include "app/level/ads_objects.h"
 #include "app/level/ui_builder.h"
 #include "flow/main_menu.h"
 #include "flow/toast.h"
@@ -137,14 +137,6 @@ void settings_object(engine::World& world) {
   settings.toast = toast(world, overlay.transform());
 }
 
-void ads_manager(engine::World& world) {
-  // One for the whole run, like the settings object: a later menu load finds it alive.
-  if (AdsManager::adsManager) return;
-  auto& object = world.create_object("Ads Manager");
-  object.add_component<AdsManager>();
-  world.keep_across_loads(object);
-}
-
 void play_menu(engine::World& world) {
   auto& canvas = ui::canvas(world, "Menu", 0);
   canvas.add_component<MainMenu>();
@@ -163,7 +155,7 @@ void play_menu(engine::World& world) {
 
 void build_menu_scene(engine::World& world) {
   settings_object(world);
-  ads_manager(world);
+  build_ads_manager(world);
   play_menu(world);
 }
 
