@@ -117,6 +117,8 @@ void AdsManager::on_debug_gui() {
   const engine::Screen& screen = world().screen();
   const engine::Vec2 size(screen.width / 5.0f, screen.height / 20.0f);
   engine::DebugGui& gui = world().debug_overlay();
+  // Down the left edge below the level's top row, where they hide neither score nor title.
+  gui.begin_area({0, screen.height * 0.09f});
   if (gui.button("Interstitial", size)) interstitial.Show();
   if (gui.button("Video", size)) video.Show();
 }

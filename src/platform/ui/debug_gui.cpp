@@ -17,6 +17,9 @@ namespace {
 constexpr int kSortOrder = 900;
 constexpr Color kFace{0.12f, 0.13f, 0.18f, 0.82f};
 constexpr Color kInk{1, 1, 1, 1};
+constexpr float kGap = 1;  // pixels between a button's edge and its face
+// A caption's width per letter, in font sizes (a bold sans-serif's average, with room).
+constexpr float kLetterWidth = 0.6f;
 
 }  // namespace
 
@@ -40,11 +43,17 @@ DebugGui::Slot& DebugGui::slot(size_t index) {
     s.rect = object.add_component<RectTransform>();
     s.rect->set_anchors({0, 1}, {0, 1});
     s.rect->pivot = {0, 1};
-    Image& face = object.add_component<Image>();
-    face.color = kFace;
+    // The face is a little smaller than the button, so buttons one below the other read
+    // as separate ones; it takes the pointer for the button above it.
+    GameObject& face = world_.create_object("Face", &object.transform());
+    face.set_layer(Layers::kUI);
+    auto& face_rect = face.add_component<RectTransform>();
+    face_rect.stretch();
+    face_rect.size_delta = {-2 * kGap, -2 * kGap};
+    face.add_component<Image>().color = kFace;
     s.clicks = std::make_shared<int>(0);
     object.add_component<Button>().on_click.add([clicks = s.clicks] { ++*clicks; });
-    GameObject& text = world_.create_object("Caption", &object.transform());
+    GameObject& text = world_.create_object("Caption", &face.transform());
     text.set_layer(Layers::kUI);
     text.add_component<RectTransform>().stretch();
     s.caption = text.add_component<Text>();
@@ -62,7 +71,11 @@ void DebugGui::begin() {
   canvas_->reference_resolution = {static_cast<float>(std::max(1, screen.width)),
                                    static_cast<float>(std::max(1, screen.height))};
   used_ = 0;
-  cursor_ = 0;
+  cursor_ = {0, 0};
+}
+
+void DebugGui::begin_area(Vec2 top_left) {
+  cursor_ = top_left;
 }
 
 bool DebugGui::button(std::string_view label, Vec2 size) {
@@ -70,19 +83,30 @@ bool DebugGui::button(std::string_view label, Vec2 size) {
   Slot& s = slot(used_++);
   s.object->set_active(true);
   s.rect->size_delta = size;
-  s.rect->anchored_position = {0, -cursor_};
-  cursor_ += size.y;
+  s.rect->anchored_position = {cursor_.x, -cursor_.y};
+  cursor_.y += size.y;
   if (s.caption->text != label) {
     s.caption->text = std::string(label);
     s.object->set_name("Debug Button " + s.caption->text);
   }
-  s.caption->font_size = std::max(8.0f, size.y * 0.45f);
+  // As large as fits the button's height and, letter by letter, its width (end() makes the
+  // captions of a pass one size).
+  const float letters = static_cast<float>(std::max<size_t>(1, label.size()));
+  s.caption->font_size =
+      std::max(8.0f, std::min(size.y * 0.45f, (size.x - 8 * kGap) / (letters * kLetterWidth)));
   const bool clicked = *s.clicks > 0;
   if (clicked) --*s.clicks;
   return clicked;
 }
 
 void DebugGui::end() {
+  float font_size = 0;
+  for (size_t i = 0; i < used_ && i < slots_.size(); ++i)
+    if (slots_[i].caption)
+      font_size =
+          i == 0 ? slots_[i].caption->font_size : std::min(font_size, slots_[i].caption->font_size);
+  for (size_t i = 0; i < used_ && i < slots_.size(); ++i)
+    if (slots_[i].caption) slots_[i].caption->font_size = font_size;
   for (size_t i = used_; i < slots_.size(); ++i)
     if (slots_[i].object) {
       slots_[i].object->set_active(false);

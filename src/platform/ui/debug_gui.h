@@ -28,6 +28,9 @@ class DebugGui {
  public:
   explicit DebugGui(World& world) : world_(world) {}
 
+  // The buttons that follow are laid out from this point, in screen pixels from the top-left
+  // corner (each pass starts at the corner itself).
+  void begin_area(Vec2 top_left);
   // A button of `size` screen pixels below the previous one.
   bool button(std::string_view label, Vec2 size);
 
@@ -53,7 +56,7 @@ class DebugGui {
   Ref<Canvas> canvas_;
   std::vector<Slot> slots_;
   size_t used_ = 0;
-  float cursor_ = 0;  // distance from the top of the next button
+  Vec2 cursor_{0, 0};  // the next button's top-left corner, from the screen's top-left
 };
 
 }  // namespace engine
