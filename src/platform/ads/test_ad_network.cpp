@@ -94,7 +94,11 @@ void TestAdNetwork::show(std::string_view placement_id, AdShowListener& listener
   AdError error = AdError::Unknown;
   std::string message;
   const Placement* placement = find(id, false, error, message);
-  if (placement && options_.failure == TestAdFailure::Show) {
+  if (placement && showing_) {
+    placement = nullptr;
+    error = AdError::AlreadyShowing;
+    message = "another ad is on screen";
+  } else if (placement && options_.failure == TestAdFailure::Show) {
     placement = nullptr;
     error = AdError::PlayerError;
     message = "the test video cannot play: shows are set to fail";
@@ -102,10 +106,6 @@ void TestAdNetwork::show(std::string_view placement_id, AdShowListener& listener
     placement = nullptr;
     error = AdError::NotReady;
     message = "placement \"" + id + "\" has not loaded";
-  } else if (placement && showing_) {
-    placement = nullptr;
-    error = AdError::AlreadyShowing;
-    message = "another ad is on screen";
   }
   if (!placement) {
     later(options_.answer_seconds, listener.while_alive([&listener, id, error, message] {
@@ -191,6 +191,7 @@ void TestAdNetwork::press(World& world, TestAdArea area) {
       if (banner_.callbacks.clicked) later(options_.answer_seconds, banner_.callbacks.clicked);
       break;
     case TestAdArea::None:
+    case TestAdArea::Countdown:
       break;
   }
 }

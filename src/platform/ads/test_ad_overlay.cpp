@@ -272,6 +272,9 @@ Rect TestAdOverlay::rect_of(TestAdArea area) const {
     case TestAdArea::Skip:
       object = &skip_;
       break;
+    case TestAdArea::Countdown:
+      object = &timer_;
+      break;
     case TestAdArea::None:
       return {};
   }

@@ -32,8 +32,8 @@ struct TestAdScreen {
   std::string tag;         // "Test ad", with "Non-personalised" when there is no consent
 };
 
-// The parts of the overlay a pointer can land on.
-enum class TestAdArea { None, Banner, Ad, Close, Skip };
+// The parts of the overlay: those a pointer can press, and the countdown.
+enum class TestAdArea { None, Banner, Ad, Close, Skip, Countdown };
 
 // The test-ad network's pictures as ordinary interface objects on a canvas above everything
 // (kept across scene loads), so the interface renderer draws them: a banner strip, and a

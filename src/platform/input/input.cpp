@@ -7,7 +7,6 @@ void Input::press(Vec2 position) {
   down_ = true;
   held_ = true;
   release_pending_ = false;
-  swallow_release_ = false;
 }
 
 void Input::move(Vec2 position) {
@@ -16,10 +15,6 @@ void Input::move(Vec2 position) {
 
 void Input::release(Vec2 position) {
   position_ = position;
-  if (swallow_release_) {
-    swallow_release_ = false;
-    return;
-  }
   up_ = true;
   // A press and release between the same two frames still shows the press as held for that
   // one frame, so a tap is seen as down, held and up.
@@ -39,10 +34,6 @@ void Input::release_key(Key key) {
 }
 
 void Input::cancel() {
-  if (up_)
-    swallow_release_ = false;  // the press ended this frame: nothing more to come
-  else if (held_)
-    swallow_release_ = true;
   down_ = up_ = held_ = release_pending_ = false;
   keys_down_.reset();
   keys_held_.reset();

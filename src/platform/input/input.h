@@ -45,9 +45,9 @@ class Input {
   void release_key(Key key);
   void type_text(const std::string& utf8) { typed_ += utf8; }
 
-  // Forgets this frame's pointer and keys, a held pointer and held keys included, and the
-  // coming release of a pointer that is still down: an overlay that takes the input for itself
-  // (a full-screen ad) calls it before the frame's components look.
+  // Forgets this frame's pointer and keys, a held pointer and held keys included: an overlay
+  // that takes the input for itself (a full-screen ad) calls it every frame it is up, after it
+  // has looked and before the frame's components look.
   void cancel();
 
   // Called by the frame loop when a frame ends.
@@ -56,7 +56,6 @@ class Input {
  private:
   bool down_ = false, held_ = false, up_ = false;
   bool release_pending_ = false;
-  bool swallow_release_ = false;  // the pointer's press was cancelled while it was down
   Vec2 position_{0, 0};
   std::bitset<static_cast<int>(Key::Count)> keys_down_, keys_held_;
   std::string typed_;
