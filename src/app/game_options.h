@@ -19,6 +19,8 @@ struct GameOptions {
   std::optional<std::string> screenshot;  // render offscreen and write this PNG, then quit
   int frames = 0;                         // with screenshot/demo: frames to run (0: until done)
   std::optional<std::string> data_dir;    // where the stored settings live
+  // Stay in the menu scene with this screen open instead of playing ("shop").
+  std::optional<std::string> screen;
   int width = 540;
   int height = 960;
 };

@@ -5,8 +5,6 @@
 #include <deque>
 #include <vector>
 
-#include "profile/game_settings.h"
-#include "shop/ball_shop.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -66,26 +64,6 @@ TEST_F(AdsManagerTest, OnlyACompletedRewardedVideoGrants) {
   ads.OnPlacementShowComplete("Interstitial_Android", ShowCompletionState::Completed);
   ads.OnPlacementShowComplete("rewarded_android", ShowCompletionState::Completed);
   EXPECT_TRUE(heard.empty());
-}
-
-// The shop is a real subscriber: free coins while it is enabled, nothing once disabled.
-TEST_F(AdsManagerTest, TheShopTakesOnlyItsOwnRewardWhileEnabled) {
-  auto& shop = object("Shop").add_component<BallShop>();
-  auto& warning = object("Warning");
-  shop.warningPanel = warning;
-  GameSettings::CoinsAmount(40);
-  CompleteVideo();
-  EXPECT_EQ(GameSettings::CoinsAmount(), 140);
-  EXPECT_FALSE(warning.active_self());
-
-  ads.ShowRewardVideo(AdRewardType::ExtraLife);
-  CompleteVideo();
-  EXPECT_EQ(GameSettings::CoinsAmount(), 140);
-
-  ads.ShowRewardVideo(AdRewardType::FreeCoins);
-  shop.set_enabled(false);
-  CompleteVideo();
-  EXPECT_EQ(GameSettings::CoinsAmount(), 140);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "flow/main_menu.h"
 #include "platform/scene/world.h"
 #include "platform/storage/open_settings_store.h"
+#include "shop/ball_shop.h"
 
 namespace app {
 
@@ -34,6 +35,12 @@ void prepare_game_world(engine::World& world, const GameOptions& options) {
   if (options.data_dir) store.data_dir = *options.data_dir;
   world.set_settings(engine::open_settings_store(store));
   if (options.level) MainMenu::LevelNumber(*options.level - 1);
+  if (options.screen == "shop") {
+    register_game_scenes(world);
+    world.load_scene(kMenuScene);
+    if (BallShop* shop = BallShop::ballShop()) shop->Open();
+    return;
+  }
   start_game(world);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ads_manager.h"
+#include "app/level/shop_screen.h"
 #include "app/level/ui_builder.h"
 #include "flow/main_menu.h"
 #include "flow/toast.h"
@@ -122,8 +123,7 @@ void settings_object(engine::World& world) {
 
   settings.soundsManager = sounds_manager(world, root);
 
-  auto& shop = world.create_object("Ball Shop", &root);
-  settings.ballShop = shop.add_component<BallShop>();
+  build_ball_shop(world, settings);
 
   auto& board = world.create_object("Leaderboard", &root);
   auto& database = board.add_component<LeaderboardDatabase>();

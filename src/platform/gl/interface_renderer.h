@@ -33,6 +33,9 @@ class InterfaceRenderer {
   InterfaceRenderer& operator=(const InterfaceRenderer&) = delete;
 
   void draw(World& world, Vec2 screen, DrawStats& stats);
+  // The textures drawn by cameras that raw images on the screen show this frame (the ones
+  // that draw() would draw).
+  void shown_camera_textures(World& world, Vec2 screen, std::vector<const Texture*>& out) const;
 
  private:
   struct Vertex {
@@ -52,6 +55,7 @@ class InterfaceRenderer {
   };
 
   void draw_object(GameObject& object, float canvas_scale);
+  void find_shown(const GameObject& object, Vec2 screen, std::vector<const Texture*>& out) const;
   void draw_graphic(Graphic& graphic, float canvas_scale);
   void add(const Quad& quad, GLuint texture);
   bool caret_wanted(const Text& label) const;
