@@ -7,6 +7,10 @@ void CoinsText::SetText() {
   if (text) text->text = engine::format_whole_number(GameSettings::CoinsAmount());
 }
 
+void CoinsText::on_enable() {
+  SetText();  // right as it shows, without waiting for the next poll
+}
+
 void CoinsText::on_start() {
   invoke_repeating("SetText", 0.1f, 0.5f);
 }

@@ -12,6 +12,7 @@ class CoinsText : public engine::Component {
 
   void SetText();
 
+  void on_enable() override;
   void on_start() override;
   const engine::MethodTable* schedulable_methods() const override;
 };

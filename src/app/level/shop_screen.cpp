@@ -220,10 +220,10 @@ void daily_reward(engine::World& world, engine::Transform& screen, CoinsText& co
 void warning(engine::World& world, engine::Transform& parent, BallShop& shop) {
   auto& panel = overlay(world, "Warning Panel", parent);
   auto& box = card(world, panel.transform(), {{0.5f, 0.5f}, {0, 0}, {880, 1000}});
-  text(world, "Title", box.transform(), {{0.5f, 1}, {0, -120}, {800, 120}}, "NOT ENOUGH COINS", 68,
-       colors::kCoral, "title");
+  text(world, "Title", box.transform(), {{0.5f, 1}, {-25, -150}, {680, 120}}, "NOT ENOUGH COINS",
+       56, colors::kCoral, "title");
   auto& picture_object =
-      ui::element(world, "Ball Picture", box.transform(), {{0.5f, 0.5f}, {0, 150}, {300, 300}});
+      ui::element(world, "Ball Picture", box.transform(), {{0.5f, 0.5f}, {0, 100}, {280, 280}});
   auto& raw = picture_object.add_component<engine::RawImage>();
   raw.color = colors::kWhite;
   raw.raycast_target = false;
@@ -235,14 +235,14 @@ void warning(engine::World& world, engine::Transform& parent, BallShop& shop) {
              "FREE 100 COINS", colors::kGreen, [owner] {
                if (owner) owner->ShowAd();
              });
-  close_button(world, box.transform(), {{1, 1}, {-70, -70}, {100, 100}}, [owner] {
+  close_button(world, box.transform(), {{1, 1}, {-55, -55}, {80, 80}}, [owner] {
     if (owner) owner->CloseWarning();
   });
   shop.warningPanel = panel;
 }
 
 void congratulation(engine::World& world, engine::Transform& parent, BallShop& shop) {
-  auto& panel = overlay(world, "Unlocked Panel", parent, {0.06f, 0.07f, 0.11f, 0.97f});
+  auto& panel = overlay(world, "Unlocked Panel", parent, {0.06f, 0.07f, 0.11f, 1});
   text(world, "Title", panel.transform(), {{0.5f, 0.5f}, {0, 620}, {1000, 160}}, "CONGRATULATIONS!",
        84, colors::kGold, "title");
   auto& rays = ui::element(world, "Rays", panel.transform(), {{0.5f, 0.5f}, {0, 80}, {900, 900}});

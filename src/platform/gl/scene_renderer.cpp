@@ -215,13 +215,33 @@ void SceneRenderer::bind_instance_attributes(GLuint buffer, size_t first) {
 }
 
 const std::vector<SceneRenderer::Batch>& SceneRenderer::visible(const std::vector<Batch>& batches,
-                                                                LayerMask mask) {
-  if (mask == kAllLayers) return batches;
+                                                                const Camera& camera, Vec2 size) {
+  const LayerMask mask = camera.culling_mask;
+  const bool picture = camera.target_texture != nullptr;
+  if (mask == kAllLayers && !picture) return batches;
+  // In view: the instance's bounding sphere reaches into the camera's frustum (a sphere round
+  // the mesh's box, tested against the view cone's planes with a margin).
+  const Mat4 view = camera.view_matrix();
+  const float tan_half = std::tan(glm::radians(camera.field_of_view) * 0.5f);
+  const float aspect = size.y > 0 ? size.x / size.y : 1;
+  auto in_view = [&](const Instance& instance, MeshShape shape) {
+    const Vec3 half = MeshLibrary::half_extents(shape);
+    const float scale =
+        std::max({glm::length(Vec3(instance.model[0])), glm::length(Vec3(instance.model[1])),
+                  glm::length(Vec3(instance.model[2]))});
+    const float radius = glm::length(half) * scale;
+    const Vec3 p = Vec3(view * instance.model[3]);
+    if (p.z + radius < camera.near_clip || p.z - radius > camera.far_clip) return false;
+    const float reach_y = std::max(p.z, 0.0f) * tan_half, reach_x = reach_y * aspect;
+    const float margin = radius * 1.5f;  // covers the slant of the side planes
+    return std::abs(p.x) <= reach_x + margin && std::abs(p.y) <= reach_y + margin;
+  };
   culled_.clear();
   for (const Batch& b : batches) {
     Batch kept{b.shape, b.texture, {}, {}};
     for (size_t i = 0; i < b.instances.size(); ++i)
-      if (mask & Layers::bit(b.layers[i])) kept.add(b.instances[i], b.layers[i]);
+      if ((mask & Layers::bit(b.layers[i])) && (!picture || in_view(b.instances[i], b.shape)))
+        kept.add(b.instances[i], b.layers[i]);
     if (!kept.instances.empty()) culled_.push_back(std::move(kept));
   }
   return culled_;
@@ -353,7 +373,7 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
   lit_.set("u_sky", kSky);
   lit_.set("u_ground", kGround);
   lit_.set("u_camera", eye);
-  draw_instances(visible(opaque_, mask), lit_, instance_buffer_, stats);
+  draw_instances(visible(opaque_, camera, size), lit_, instance_buffer_, stats);
 
   // Everything after this is see-through and lies on or over what is already drawn.
   glEnable(GL_BLEND);
@@ -365,7 +385,7 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
   draw_shadows(view_projection, mask, stats);
   unlit_.use();
   unlit_.set("u_view_projection", view_projection);
-  draw_instances(visible(sprites_, mask), unlit_, instance_buffer_, stats);
+  draw_instances(visible(sprites_, camera, size), unlit_, instance_buffer_, stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
 
   if (!transparent_.empty()) {

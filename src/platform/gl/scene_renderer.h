@@ -82,8 +82,11 @@ class SceneRenderer {
     int layer;
   };
 
-  // The instances on the mask's layers (all of them, without a copy, for the usual mask).
-  const std::vector<Batch>& visible(const std::vector<Batch>& batches, LayerMask mask);
+  // The instances a camera draws: those on its mask's layers and, for a camera that draws
+  // into a texture (a small picture of a few objects), only those in its view. A screen
+  // camera with the usual mask draws all of them, without a copy.
+  const std::vector<Batch>& visible(const std::vector<Batch>& batches, const Camera& camera,
+                                    Vec2 size);
   void draw_instances(const std::vector<Batch>& batches, ShaderProgram& program, GLuint buffer,
                       DrawStats& stats);
   void bind_instance_attributes(GLuint buffer, size_t first);
