@@ -21,6 +21,7 @@ constexpr const char* kUsage =
     "                      FILE shows frame N: the path while it aims, a flight, the\n"
     "                      spills after a burst, the result panel; without --frames, the\n"
     "                      panel once the level is decided\n"
+    "  --screen shop       open the ball shop in the menu instead of playing\n"
     "  --width W           window width in pixels (default 540)\n"
     "  --height H          window height in pixels (default 960)\n"
     "  --show-ad AD        show the test network's \"video\" or \"interstitial\" as soon\n"
@@ -84,6 +85,9 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
       if (!value(v) || (v != "video" && v != "interstitial"))
         return fail("--show-ad needs video or interstitial");
       options.show_ad = std::string(v);
+    } else if (arg == "--screen") {
+      if (!value(v) || v != "shop") return fail("--screen needs a screen: shop");
+      options.screen = std::string(v);
     } else if (arg == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
       options.screenshot = std::string(v);

@@ -20,6 +20,8 @@ struct GameOptions {
   int frames = 0;                         // with screenshot/demo: frames to run (0: until done)
   std::optional<std::string> data_dir;    // where the stored settings live
   std::optional<std::string> show_ad;     // "video" or "interstitial": shown once it has loaded
+  // Stay in the menu scene with this screen open instead of playing ("shop").
+  std::optional<std::string> screen;
   int width = 540;
   int height = 960;
 };

@@ -8,6 +8,7 @@
 #include "flow/main_menu.h"
 #include "platform/scene/world.h"
 #include "platform/storage/open_settings_store.h"
+#include "shop/ball_shop.h"
 
 namespace app {
 
@@ -37,6 +38,11 @@ void prepare_game_world(engine::World& world, const GameOptions& options) {
   if (options.data_dir) store.data_dir = *options.data_dir;
   world.set_settings(engine::open_settings_store(store));
   if (options.level) MainMenu::LevelNumber(*options.level - 1);
+  if (options.screen == "shop") {
+    start_in_menu(world);
+    if (BallShop* shop = BallShop::ballShop()) shop->Open();
+    return;
+  }
   // The bot and --level play a level at once; the game itself opens in its main menu.
   if (options.demo || options.level)
     start_game(world);

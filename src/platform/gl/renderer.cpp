@@ -88,12 +88,19 @@ void Renderer::render(World& world, int width, int height) {
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
-  // Cameras that draw into textures go first, so the interface can show this frame's picture.
+  // Cameras that draw into textures go first, so the interface can show this frame's picture;
+  // a picture that nothing shows is not drawn.
+  for (Camera* camera : cameras)
+    if (camera->target_texture) camera->target_texture->render_target = true;
+  shown_targets_ = scene_.camera_textures_worn();
+  interface_.shown_camera_textures(world, Vec2(width, height), shown_targets_);
   std::erase_if(camera_targets_, [](const CameraTarget& t) { return !t.camera; });
   for (Camera* camera : cameras) {
     const TexturePtr& target = camera->target_texture;
     if (!target || target->width <= 0 || target->height <= 0) continue;
-    target->render_target = true;
+    if (std::find(shown_targets_.begin(), shown_targets_.end(), target.get()) ==
+        shown_targets_.end())
+      continue;
     auto it = std::find_if(camera_targets_.begin(), camera_targets_.end(),
                            [camera](const CameraTarget& t) { return t.camera == camera; });
     if (it == camera_targets_.end())
@@ -101,6 +108,7 @@ void Renderer::render(World& world, int width, int height) {
     it->framebuffer->ensure(target->width, target->height, textures_.get(target));
     it->framebuffer->bind();
     draw_camera(*camera, Vec2(target->width, target->height), false, true);
+    ++stats_.texture_cameras;
   }
 
   bool first = true;
