@@ -24,6 +24,10 @@ constexpr const char* kUsage =
     "  --width W           window width in pixels (default 540)\n"
     "  --height H          window height in pixels (default 960)\n"
     "  --check-levels      validate every shipped level and prove the bot clears it\n"
+    "  --leaderboard URL   use the online leaderboard service at URL (default: the\n"
+    "                      RICOCHET_PAINT_LEADERBOARD variable, else the table on this device)\n"
+    "  --seed-leaderboard  development: write 100 made-up players to the score table\n"
+    "  --screen leaderboard  open the leaderboard once its scores have arrived\n"
     "  --help              this text\n";
 
 bool parse_int(std::string_view text, int low, int high, int& out) {
@@ -78,6 +82,14 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
     } else if (arg == "--data-dir") {
       if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
       options.data_dir = std::string(v);
+    } else if (arg == "--leaderboard") {
+      if (!value(v) || v.empty()) return fail("--leaderboard needs the service's address");
+      options.leaderboard = std::string(v);
+    } else if (arg == "--seed-leaderboard") {
+      options.seed_leaderboard = true;
+    } else if (arg == "--screen") {
+      if (!value(v) || v != "leaderboard") return fail("--screen knows only: leaderboard");
+      options.screen = std::string(v);
     } else if (arg == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
       options.screenshot = std::string(v);

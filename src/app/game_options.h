@@ -19,6 +19,13 @@ struct GameOptions {
   std::optional<std::string> screenshot;  // render offscreen and write this PNG, then quit
   int frames = 0;                         // with screenshot/demo: frames to run (0: until done)
   std::optional<std::string> data_dir;    // where the stored settings live
+  // The online leaderboard service's address; none: RICOCHET_PAINT_LEADERBOARD, else the
+  // score table kept on this device.
+  std::optional<std::string> leaderboard;
+  // Development command: write 100 made-up players to the score table and quit.
+  bool seed_leaderboard = false;
+  // A screen to open once its data is there ("leaderboard"), for a look or a screenshot.
+  std::optional<std::string> screen;
   int width = 540;
   int height = 960;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ads_manager.h"
+#include "app/level/leaderboard_screen.h"
 #include "app/level/ui_builder.h"
 #include "flow/main_menu.h"
 #include "flow/toast.h"
@@ -125,11 +126,7 @@ void settings_object(engine::World& world) {
   auto& shop = world.create_object("Ball Shop", &root);
   settings.ballShop = shop.add_component<BallShop>();
 
-  auto& board = world.create_object("Leaderboard", &root);
-  auto& database = board.add_component<LeaderboardDatabase>();
-  auto& screen = board.add_component<LeaderboardCanvas>();
-  screen.leaderboardDatabase = database;
-  settings.leaderboardCanvas = screen;
+  settings.leaderboardCanvas = build_leaderboard_screen(world, root);
 
   // The overlay that every scene shows on top: the fold-out and the toast.
   auto& overlay = ui::canvas(world, "Settings Canvas", 50, &root);
