@@ -27,6 +27,18 @@ bool is_score_field(const std::string& key) {
   return key == "S" || key == "C";
 }
 
+// A key as one path segment. Dots are unreserved, so "." and ".." would stay dot segments
+// that name another path; their dots are escaped too.
+std::string path_segment(const std::string& key) {
+  std::string segment = escape_key(key);
+  if (segment == "." || segment == "..") {
+    std::string dots;
+    for (size_t i = 0; i < segment.size(); ++i) dots += "%2E";
+    return dots;
+  }
+  return segment;
+}
+
 }  // namespace
 
 struct HttpTreeDatabase::Transfer {
@@ -56,8 +68,12 @@ struct HttpTreeDatabase::Transfer {
 
 HttpTreeDatabase::HttpTreeDatabase(Options options) : options_(std::move(options)) {
   init_curl_once();
-  while (!options_.base_url.empty() && options_.base_url.back() == '/') options_.base_url.pop_back();
+  while (!options_.base_url.empty() && options_.base_url.back() == '/')
+    options_.base_url.pop_back();
   multi_ = curl_multi_init();
+  // A few kept-alive connections carry everything; a burst of writes (seeding) waits its turn
+  // instead of opening a connection each.
+  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 4L);
 }
 
 HttpTreeDatabase::~HttpTreeDatabase() {
@@ -66,8 +82,8 @@ HttpTreeDatabase::~HttpTreeDatabase() {
   curl_multi_cleanup(multi_);
 }
 
-void HttpTreeDatabase::start(const std::string& method, const std::string& target,
-                             std::string body, Finish finish) {
+void HttpTreeDatabase::start(const std::string& method, const std::string& target, std::string body,
+                             Finish finish) {
   auto transfer = std::make_unique<Transfer>();
   transfer->finish = std::move(finish);
   transfer->easy = curl_easy_init();
@@ -81,6 +97,7 @@ void HttpTreeDatabase::start(const std::string& method, const std::string& targe
   const std::string url = options_.base_url + target;
   curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);  // the escaped path goes out exactly
   curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
                    static_cast<long>(options_.connect_timeout.count()));
@@ -93,8 +110,7 @@ void HttpTreeDatabase::start(const std::string& method, const std::string& targe
     transfer->request_body = std::move(body);
     curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->request_body.c_str());
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE,
-                     static_cast<long>(transfer->request_body.size()));
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->request_body.size()));
     transfer->headers = curl_slist_append(transfer->headers, "Content-Type: application/json");
     const std::string authorization = "Authorization: Bearer " + options_.secret;
     transfer->headers = curl_slist_append(transfer->headers, authorization.c_str());
@@ -122,11 +138,12 @@ void HttpTreeDatabase::check_dependencies(StatusCallback done) {
 
 void HttpTreeDatabase::set_value(const TreePath& path, int64_t value) {
   if (path.size() != 3 || path[0] != kTable || !is_score_field(path[2])) {
-    Log::error("Leaderboard service: keeps only scores and countries; a write elsewhere is dropped");
+    Log::error(
+        "Leaderboard service: keeps only scores and countries; a write elsewhere is dropped");
     return;
   }
   const std::string field = path[2];
-  start("PUT", "/scores/" + escape_key(path[1]) + "/" + field, std::to_string(value),
+  start("PUT", "/scores/" + path_segment(path[1]) + "/" + field, std::to_string(value),
         [field](const Reply& reply) {
           if (!reply.completed)
             Log::error("Leaderboard service: a " + field + " write was lost: " + reply.error);
