@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "app/level/shipped_pictures.h"
 #include "app/level/ui_builder.h"
 #include "leaderboard/leaderboard_canvas.h"
 #include "leaderboard/leaderboard_database.h"
@@ -65,7 +64,7 @@ LeaderboardCanvas& build_leaderboard_screen(engine::World& world, engine::Transf
   screen.panel = panel;
   auto& card =
       ui::element(world, "Card", panel.transform(), {{0.5f, 0.5f}, {0, 0}, {980, 1640}});
-  ui::image(card, colors::kCard, picture_sprite(pictures::kPanel));
+  ui::image(card, colors::kCard, nullptr, true);
   auto& title = ui::element(world, "Title", card.transform(), {{0.5f, 1}, {0, -110}, {860, 130}});
   ui::label(title, "LEADERBOARD", 80, colors::kGold, "title");
 
