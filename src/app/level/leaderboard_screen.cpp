@@ -62,8 +62,7 @@ LeaderboardCanvas& build_leaderboard_screen(engine::World& world, engine::Transf
   auto& panel = ui::stretched(world, "Leaderboard Panel", canvas.transform());
   ui::image(panel, colors::kDim);  // takes the pointer: the scene below stays untouched
   screen.panel = panel;
-  auto& card =
-      ui::element(world, "Card", panel.transform(), {{0.5f, 0.5f}, {0, 0}, {980, 1640}});
+  auto& card = ui::element(world, "Card", panel.transform(), {{0.5f, 0.5f}, {0, 0}, {980, 1640}});
   ui::image(card, colors::kCard, nullptr, true);
   auto& title = ui::element(world, "Title", card.transform(), {{0.5f, 1}, {0, -110}, {860, 130}});
   ui::label(title, "LEADERBOARD", 80, colors::kGold, "title");
