@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/level/leaderboard_screen.h"
@@ -11,6 +16,7 @@
 #include "leaderboard/leaderboard_canvas.h"
 #include "leaderboard/leaderboard_database.h"
 #include "platform/cloud/scripted_tree_database.h"
+#include "platform/sqlite/embedded_tree_database.h"
 #include "platform/ui/canvas.h"
 #include "profile/custom_encryption.h"
 #include "profile/game_settings.h"
@@ -18,19 +24,35 @@
 
 namespace {
 
+namespace fs = std::filesystem;
 using engine::DependencyStatus;
 using Json = nlohmann::ordered_json;
 
 constexpr const char* kTable = "Leaderboard Scores";
 
-// The settings object with its toast and the game's leaderboard screen, on a scripted score
+// A fresh folder for a table kept on this device, removed afterwards.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "rp-board-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// The settings object with its toast and the game's leaderboard screen, on the given score
 // table. Three flags, whose glyphs stand in another order: "ad" is glyph 1, "br" 2, "cz" 0.
-class LeaderboardTest : public testing_support::WorldTest {
+class LeaderboardWorld : public testing_support::WorldTest {
  protected:
-  LeaderboardTest() {
-    auto scripted = std::make_unique<engine::ScriptedTreeDatabase>();
-    cloud = scripted.get();
-    world.set_cloud(std::move(scripted));
+  explicit LeaderboardWorld(std::unique_ptr<engine::TreeDatabase> table) {
+    world.set_cloud(std::move(table));
 
     auto& root = object("Game Settings");
     settings = &root.add_component<GameSettings>();
@@ -54,9 +76,14 @@ class LeaderboardTest : public testing_support::WorldTest {
     database = canvas->database();
   }
 
-  // Frames until the client has connected and every answer is in.
+  // Frames until the client has connected and every answer is in; a table on this device
+  // answers from its own thread, so the frames wait for it (bounded).
   void Settle() {
-    for (int frame = 0; frame < 100 && (frame < 2 || cloud->busy()); ++frame) step();
+    for (int frame = 0; frame < 3000 && (frame < 2 || world.cloud().busy()); ++frame) {
+      step();
+      if (world.cloud().busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(world.cloud().busy()) << "the score table never answered";
   }
   void Write(const std::string& key, int score, int country = 0) {
     database->WriteData(key, score, country);
@@ -74,10 +101,51 @@ class LeaderboardTest : public testing_support::WorldTest {
   bool PanelOpen() const { return canvas->panel->active_self(); }
   std::string ToastText() const { return settings->toast->text->text; }
 
-  engine::ScriptedTreeDatabase* cloud;
   GameSettings* settings;
   LeaderboardCanvas* canvas;
   LeaderboardDatabase* database;
+};
+
+// On the scripted table, whose timing and answers the test chooses.
+class LeaderboardTest : public LeaderboardWorld {
+ protected:
+  LeaderboardTest() : LeaderboardTest(std::make_unique<engine::ScriptedTreeDatabase>()) {}
+
+  engine::ScriptedTreeDatabase* cloud;
+
+ private:
+  explicit LeaderboardTest(std::unique_ptr<engine::ScriptedTreeDatabase> table)
+      : LeaderboardWorld(Keep(std::move(table))) {}
+  std::unique_ptr<engine::TreeDatabase> Keep(std::unique_ptr<engine::ScriptedTreeDatabase> table) {
+    cloud = table.get();
+    return table;
+  }
+};
+
+// On each backend a player can have without a server: the scripted one and the table kept in
+// a file on this device.
+struct Backend {
+  const char* name;
+  std::function<std::unique_ptr<engine::TreeDatabase>(const fs::path&)> make;
+};
+const Backend kBackends[] = {
+    {"Scripted", [](const fs::path&) { return std::make_unique<engine::ScriptedTreeDatabase>(); }},
+    {"Embedded",
+     [](const fs::path& dir) {
+       return std::make_unique<engine::EmbeddedTreeDatabase>(dir / "scores.db");
+     }},
+};
+
+class FolderFirst {
+ protected:
+  TempDir dir;
+};
+
+class LeaderboardOnBackendTest : public FolderFirst,
+                                 public LeaderboardWorld,
+                                 public ::testing::WithParamInterface<Backend> {
+ protected:
+  LeaderboardOnBackendTest() : LeaderboardWorld(GetParam().make(dir.path())) {}
 };
 
 TEST_F(LeaderboardTest, NotConnectedReadsAndWritesOnlyLogNoDb) {
@@ -117,26 +185,22 @@ struct ReadCase {
   int players;  // player i scores 10 * ((i * 7) % players) + 5: all different
 };
 
-TEST_F(LeaderboardTest, ReadsTheTopScoresHighestFirst) {
+TEST_P(LeaderboardOnBackendTest, ReadsTheTopScoresHighestFirst) {
   const ReadCase cases[] = {
       {"empty table", 0},
       {"fewer than resultCount", 3},
       {"fifteen players", 15},
   };
   Settle();
-  int table = 0;
+  std::vector<std::pair<int, std::string>> byScore;  // every player so far
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.name);
     engine::Log::clear_captured();
-    // A fresh table for each case.
-    auto scripted = std::make_unique<engine::ScriptedTreeDatabase>();
-    cloud = scripted.get();
-    world.set_cloud(std::move(scripted));
-    database->db.emplace(world.cloud());
-    std::vector<std::pair<int, std::string>> byScore;
+    // Each case adds its players to a table that earlier cases filled with lower scores.
+    const int base = static_cast<int>(byScore.size()) * 1000;
     for (int i = 0; i < c.players; ++i) {
-      const int score = 10 * ((i * 7) % c.players) + 5;
-      const std::string key = "P" + std::to_string(i) + "," + std::to_string(table);
+      const int score = base + 10 * ((i * 7) % c.players) + 5;
+      const std::string key = std::string(c.name) + " " + std::to_string(i) + ",x";
       Write(key, score, i % 3);
       byScore.emplace_back(score, key);
     }
@@ -146,57 +210,79 @@ TEST_F(LeaderboardTest, ReadsTheTopScoresHighestFirst) {
     std::vector<std::string> expected;
     for (size_t i = 0; i < byScore.size() && i < 10; ++i) expected.push_back(byScore[i].second);
     EXPECT_EQ(Keys(), expected);
-    EXPECT_EQ(database->HasData(), c.players > 0);
-    EXPECT_EQ(infos_containing(std::to_string(std::min(c.players, 10)) + " results found."), 1);
+    EXPECT_EQ(database->HasData(), !byScore.empty());
+    const int found = std::min(static_cast<int>(byScore.size()), 10);
+    EXPECT_EQ(infos_containing(std::to_string(found) + " results found."), 1);
     // The screen received the same list.
     const auto shown = RowsShown();
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), true), std::min(c.players, 10));
-    ++table;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), true), found);
   }
 }
 
-TEST_F(LeaderboardTest, WritingAPlayerAgainReplacesBothValuesAndAddsNoEntry) {
+TEST_P(LeaderboardOnBackendTest, WritingAPlayerAgainReplacesBothValuesAndAddsNoEntry) {
   Settle();
   Write("Ann,AMAAmVwK3Ag=", 100, 1);
+  Write("Bea,AMAAmVwK3Ag=", 200, 0);
   Write("Ann,AMAAmVwK3Ag=", 340, 2);
   database->ReadData();
   Settle();
-  EXPECT_EQ(cloud->tree()[kTable].size(), 1u);
-  ASSERT_EQ(database->leaderboardEntries.size(), 1u);
-  EXPECT_EQ(database->leaderboardEntries[0], LeaderboardEntry("Ann,AMAAmVwK3Ag=", 340, 2));
-  // Each value is its own write, the score first.
-  ASSERT_EQ(cloud->writes().size(), 4u);
-  EXPECT_EQ(cloud->writes()[2].path, (engine::TreePath{kTable, "Ann,AMAAmVwK3Ag=", "S"}));
-  EXPECT_EQ(cloud->writes()[3].path, (engine::TreePath{kTable, "Ann,AMAAmVwK3Ag=", "C"}));
+  EXPECT_EQ(
+      database->leaderboardEntries,
+      (std::vector<LeaderboardEntry>{{"Ann,AMAAmVwK3Ag=", 340, 2}, {"Bea,AMAAmVwK3Ag=", 200, 0}}));
 }
 
-TEST_F(LeaderboardTest, SeedingWritesHundredPlayersOneSecondApart) {
+TEST_P(LeaderboardOnBackendTest, SeedingWritesHundredPlayersOneSecondApart) {
   Settle();
-  database->invoke("WriteRandomData", 0);
+  database->invoke("WriteRandomData", 0);  // runs in the next frame
+  step();
+  database->resultCount = 1000;
+  database->ReadData();
+  Settle();
+  const auto& entries = database->leaderboardEntries;
+  ASSERT_EQ(entries.size(), 100u);
+  std::set<std::string> expectedKeys, keys;
+  std::string_view names = LeaderboardDatabase::usernames;
+  for (int i = 0; i < 100; ++i) {
+    const size_t comma = names.find(',');
+    expectedKeys.insert(std::string(names.substr(0, comma)) + "," +
+                        CustomEncryption::EncryptDateTime(clock.now().add_seconds(-i)));
+    names = names.substr(comma == std::string_view::npos ? names.size() : comma + 1);
+  }
+  std::set<int> scores, countries;
+  for (const LeaderboardEntry& entry : entries) {
+    keys.insert(entry.username);
+    scores.insert(entry.score);
+    countries.insert(entry.countryIndex);
+  }
+  EXPECT_EQ(keys, expectedKeys);
+  EXPECT_GE(*scores.begin(), 100);
+  EXPECT_LE(*scores.rbegin(), 999);
+  EXPECT_GT(scores.size(), 50u);
+  EXPECT_EQ(countries, (std::set<int>{0, 1, 2}));
+  EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
+                             [](const auto& a, const auto& b) { return a.score > b.score; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, LeaderboardOnBackendTest, ::testing::ValuesIn(kBackends),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LeaderboardTest, EachValueIsItsOwnWriteTheScoreFirst) {
+  Settle();
+  database->invoke("WriteRandomData", 0);  // runs in the next frame
+  step();
+  Write("Ann,AMAAmVwK3Ag=", 340, 2);
   Settle();
   const auto& writes = cloud->writes();
-  ASSERT_EQ(writes.size(), 200u);
-  std::set<int64_t> scores, countries;
-  const engine::DateTime now = clock.now();
-  for (size_t i = 0; i < 100; ++i) {
-    const auto& score = writes[2 * i];
-    const auto& country = writes[2 * i + 1];
-    const std::string& key = score.path[1];
-    EXPECT_EQ(key.substr(key.find(',') + 1),
-              CustomEncryption::EncryptDateTime(now.add_seconds(-static_cast<double>(i))));
-    EXPECT_EQ(country.path[1], key);
-    EXPECT_GE(score.value, 100);
-    EXPECT_LE(score.value, 999);
-    EXPECT_GE(country.value, 0);
-    EXPECT_LE(country.value, 2);
-    scores.insert(score.value);
-    countries.insert(country.value);
+  ASSERT_EQ(writes.size(), 202u);
+  for (size_t i = 0; i < writes.size(); i += 2) {
+    EXPECT_EQ(writes[i].path[2], "S");
+    EXPECT_EQ(writes[i + 1].path[2], "C");
+    EXPECT_EQ(writes[i + 1].path[1], writes[i].path[1]);
   }
-  EXPECT_EQ(writes[0].path[1].substr(0, writes[0].path[1].find(',')), "MysticDream23");
-  EXPECT_EQ(writes[198].path[1].substr(0, writes[198].path[1].find(',')), "EtherealEclipse5");
-  EXPECT_EQ(cloud->tree()[kTable].size(), 100u);
-  EXPECT_GT(scores.size(), 50u);
-  EXPECT_EQ(countries.size(), 3u);
+  // Seeded keys count back from now, one second apart, in the names' order.
+  EXPECT_EQ(writes[0].path[1], "MysticDream23," + CustomEncryption::EncryptDateTime(clock.now()));
+  EXPECT_EQ(writes[198].path[1],
+            "EtherealEclipse5," + CustomEncryption::EncryptDateTime(clock.now().add_seconds(-99)));
 }
 
 TEST_F(LeaderboardTest, OverlappingReadsTheLastToArriveWins) {
