@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "redis_store.h"
@@ -25,6 +26,10 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
+  // The Redis password comes from the environment, never the command line, where any local
+  // user could read it.
+  if (const char* password = std::getenv("RICOCHET_SCORES_REDIS_PASSWORD"))
+    options.value->redis.password = password;
   scores::RedisStore store(options.value->redis);
   scores::ScoreService service(store, options.value->service);
   httplib::Server server;

@@ -115,6 +115,14 @@ RedisStore::ContextPtr RedisStore::connect() {
     report(false, context->errstr);
     return nullptr;
   }
+  if (!options_.password.empty()) {
+    ReplyPtr reply(static_cast<redisReply*>(redisCommand(
+        context.get(), "AUTH %b", options_.password.data(), options_.password.size())));
+    if (!reply || reply->type == REDIS_REPLY_ERROR) {
+      report(false, reply ? "AUTH refused" : context->errstr);
+      return nullptr;
+    }
+  }
   return context;
 }
 
@@ -146,8 +154,8 @@ RedisStore::ReplyPtr RedisStore::command(const std::vector<std::string_view>& ar
       return reply;
     }
     // A broken connection is dropped. A pooled one may simply predate a Redis restart, so
-    // that case gets one fresh try (the scripts are safe to repeat).
-    // Its idle siblings are as old, so they go too.
+    // that case gets one fresh try (the scripts are safe to repeat), and its idle siblings,
+    // as old as it, go too.
     if (!pooled) {
       report(false, context->errstr);
       return nullptr;

@@ -34,6 +34,7 @@ class RedisStore {
     std::chrono::milliseconds connect_timeout{250};
     std::chrono::milliseconds command_timeout{1000};
     size_t max_idle_connections = 64;
+    std::string password;  // sent with AUTH on every new connection when set
   };
 
   enum class Status { Stored, Forbidden, Lower, Unavailable };
