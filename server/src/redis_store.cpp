@@ -3,6 +3,7 @@
 #include <hiredis/hiredis.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -242,6 +243,71 @@ std::optional<std::vector<RedisStore::Entry>> RedisStore::top(int count) {
 bool RedisStore::ping() {
   ReplyPtr reply = command({"PING"});
   return reply && reply->type == REDIS_REPLY_STATUS;
+}
+
+bool RedisStore::import(const std::vector<Seed>& seeds) {
+  for (const Script* script : {&write_score_script_, &write_country_script_}) {
+    ReplyPtr loaded = command({"SCRIPT", "LOAD", script->source});
+    if (!loaded || loaded->type != REDIS_REPLY_STRING) return false;
+  }
+  ContextPtr context = connect();
+  if (!context) return false;
+  constexpr size_t kBatch = 1000;
+  for (size_t start = 0; start < seeds.size(); start += kBatch) {
+    size_t end = std::min(seeds.size(), start + kBatch);
+    for (size_t i = start; i < end; ++i) {
+      const Seed& seed = seeds[i];
+      std::string score = std::to_string(seed.score);
+      std::string country = std::to_string(seed.country);
+      const char* s_argv[] = {"EVALSHA",
+                              write_score_script_.sha1.c_str(),
+                              "4",
+                              kOwnerKey.data(),
+                              kRankKey.data(),
+                              kTieKey.data(),
+                              kSeqKey.data(),
+                              seed.key.data(),
+                              seed.owner_hash.data(),
+                              score.data()};
+      size_t s_lengths[] = {7,
+                            40,
+                            1,
+                            kOwnerKey.size(),
+                            kRankKey.size(),
+                            kTieKey.size(),
+                            kSeqKey.size(),
+                            seed.key.size(),
+                            seed.owner_hash.size(),
+                            score.size()};
+      redisAppendCommandArgv(context.get(), 10, s_argv, s_lengths);
+      const char* c_argv[] = {"EVALSHA",
+                              write_country_script_.sha1.c_str(),
+                              "2",
+                              kOwnerKey.data(),
+                              kCountryKey.data(),
+                              seed.key.data(),
+                              seed.owner_hash.data(),
+                              country.data()};
+      size_t c_lengths[] = {7,
+                            40,
+                            1,
+                            kOwnerKey.size(),
+                            kCountryKey.size(),
+                            seed.key.size(),
+                            seed.owner_hash.size(),
+                            country.size()};
+      redisAppendCommandArgv(context.get(), 8, c_argv, c_lengths);
+    }
+    for (size_t i = start; i < end; ++i) {
+      for (int reply_index = 0; reply_index < 2; ++reply_index) {
+        void* raw = nullptr;
+        if (redisGetReply(context.get(), &raw) != REDIS_OK) return false;
+        ReplyPtr reply(static_cast<redisReply*>(raw));
+        if (write_result(reply).status != Status::Stored) return false;
+      }
+    }
+  }
+  return true;
 }
 
 void RedisStore::report(bool up, std::string_view detail) {

@@ -48,6 +48,13 @@ class RedisStore {
     std::optional<int64_t> country;
   };
 
+  struct Seed {
+    std::string key;
+    int64_t score = 0;
+    int64_t country = -1;
+    std::string owner_hash;
+  };
+
   explicit RedisStore(Options options);
   ~RedisStore();
   RedisStore(const RedisStore&) = delete;
@@ -58,6 +65,9 @@ class RedisStore {
   // The last `count` entries in ascending score order, or nullopt when Redis is unreachable.
   std::optional<std::vector<Entry>> top(int count);
   bool ping();
+  // Bulk import through the same scripts the writes use, pipelined on one connection in
+  // batches; false if Redis refused or dropped part of it.
+  bool import(const std::vector<Seed>& seeds);
 
  private:
   struct ContextDeleter {

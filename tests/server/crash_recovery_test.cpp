@@ -11,8 +11,8 @@
 #include <random>
 #include <thread>
 
-#include "support/child_process.h"
-#include "support/redis_server.h"
+#include "child_process.h"
+#include "redis_server.h"
 #include "support/service_under_test.h"
 
 namespace scores {
@@ -28,12 +28,12 @@ constexpr int kMaxWritesPerWriter = 400;
 class ServiceProcess {
  public:
   ServiceProcess(int redis_port, const std::string& log)
-      : port_(testing::free_loopback_port()), redis_port_(redis_port), log_(log) {}
+      : port_(support::free_loopback_port()), redis_port_(redis_port), log_(log) {}
 
   int port() const { return port_; }
 
   void start() {
-    process_ = std::make_unique<testing::ChildProcess>(
+    process_ = std::make_unique<support::ChildProcess>(
         std::vector<std::string>{RP_SCORES_BINARY, "--port", std::to_string(port_), "--redis-port",
                                  std::to_string(redis_port_), "--write-rate", "0", "--threads",
                                  "16"},
@@ -53,7 +53,7 @@ class ServiceProcess {
   int port_;
   int redis_port_;
   std::string log_;
-  std::unique_ptr<testing::ChildProcess> process_;
+  std::unique_ptr<support::ChildProcess> process_;
 };
 
 struct PlayerRecord {
@@ -62,7 +62,7 @@ struct PlayerRecord {
 };
 
 TEST(CrashRecoveryTest, AcknowledgedWritesSurviveKillNineOfRedisAndService) {
-  testing::RedisServer redis;
+  support::RedisServer redis;
   ServiceProcess service(redis.port(), (redis.folder() / "service.log").string());
   service.start();
 

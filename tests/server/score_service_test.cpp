@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "support/redis_server.h"
+#include "redis_server.h"
 #include "support/service_under_test.h"
 
 namespace scores {
@@ -51,7 +51,7 @@ class ScoreServiceTest : public ::testing::Test {
     return keys;
   }
 
-  testing::RedisServer redis_;
+  support::RedisServer redis_;
   testing::ServiceUnderTest service_;
   std::unique_ptr<httplib::Client> client_;
 };

@@ -1,4 +1,4 @@
-#include "support/redis_server.h"
+#include "redis_server.h"
 
 #include <hiredis/hiredis.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-namespace scores::testing {
+namespace scores::support {
 
-RedisServer::RedisServer() {
+RedisServer::RedisServer(std::string fsync) : fsync_(std::move(fsync)) {
   std::string pattern = (std::filesystem::temp_directory_path() / "rp-scores-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
   folder_ = pattern;
@@ -37,7 +37,7 @@ void RedisServer::start() {
   process_ = std::make_unique<ChildProcess>(
       std::vector<std::string>{"redis-server", "--port", std::to_string(port_), "--bind",
                                "127.0.0.1", "--dir", folder_.string(), "--appendonly", "yes",
-                               "--appendfsync", "always", "--save", "", "--protected-mode", "yes"},
+                               "--appendfsync", fsync_, "--save", "", "--protected-mode", "yes"},
       (folder_ / "redis.log").string());
   for (int i = 0; i < 500; ++i) {  // at most ~5 s
     if (answers_ping()) return;
@@ -66,4 +66,4 @@ bool RedisServer::answers_ping() const {
   return ok;
 }
 
-}  // namespace scores::testing
+}  // namespace scores::support

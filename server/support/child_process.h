@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace scores::testing {
+namespace scores::support {
 
-// A program started for a test, output sent to a log file; killed and reaped at the latest
-// when the object goes.
+// A helper program for a test or a load run, output sent to a log file; killed and reaped at the
+// latest when the object goes.
 class ChildProcess {
  public:
   ChildProcess(const std::vector<std::string>& argv, const std::string& log_path);
@@ -28,4 +28,4 @@ class ChildProcess {
 // A loopback TCP port that was free a moment ago.
 int free_loopback_port();
 
-}  // namespace scores::testing
+}  // namespace scores::support

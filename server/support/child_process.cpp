@@ -1,4 +1,4 @@
-#include "support/child_process.h"
+#include "child_process.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace scores::testing {
+namespace scores::support {
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::string& log_path) {
   std::vector<char*> args;
@@ -69,4 +69,4 @@ int free_loopback_port() {
   return ntohs(address.sin_port);
 }
 
-}  // namespace scores::testing
+}  // namespace scores::support

@@ -2,16 +2,18 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
-#include "support/child_process.h"
+#include "child_process.h"
 
-namespace scores::testing {
+namespace scores::support {
 
 // A redis-server of our own on a free loopback port, its data in a fresh temp folder, with
-// the persistence the service is run with (every write fsynced to the append-only file).
+// the persistence the service is run with: the append-only file, fsynced on every write
+// unless `fsync` names another appendfsync policy.
 class RedisServer {
  public:
-  RedisServer();
+  explicit RedisServer(std::string fsync = "always");
   ~RedisServer();
 
   int port() const { return port_; }
@@ -25,9 +27,10 @@ class RedisServer {
  private:
   bool answers_ping() const;
 
+  std::string fsync_;
   std::filesystem::path folder_;
   int port_ = 0;
   std::unique_ptr<ChildProcess> process_;
 };
 
-}  // namespace scores::testing
+}  // namespace scores::support
