@@ -208,6 +208,7 @@ int run(int players, int clients, double seconds, const std::string& fsync) {
   std::printf("== %d players in the table, %d clients, %.1f s per phase, appendfsync %s\n", players,
               clients, seconds, fsync.c_str());
   scores::support::RedisServer redis(fsync);
+  std::string write_script;
   {
     scores::RedisStore::Options options;
     options.port = redis.port();
@@ -225,15 +226,24 @@ int run(int players, int clients, double seconds, const std::string& fsync) {
     }
     std::printf("  bulk load    %.1f s\n",
                 std::chrono::duration<double>(Clock::now() - t0).count());
+    write_script = store.write_score_sha1();
     if (!compact_append_only_file(redis.port()))
       std::fprintf(stderr, "AOF rewrite did not finish\n");
   }
 
-  double raw_zadd = redis_benchmark(redis.port(), clients, fsync == "always" ? 20000 : 200000,
+  const int raw_writes = fsync == "always" ? 20000 : 200000;
+  double raw_zadd = redis_benchmark(redis.port(), clients, raw_writes,
                                     "ZADD bench:zset __rand_int__ m:__rand_int__");
   double raw_range =
       redis_benchmark(redis.port(), clients, 200000, "ZREVRANGE {rp:lb}:rank 0 9 WITHSCORES");
-  std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f\n", raw_zadd, raw_range);
+  // The service's own write script, straight to Redis: what the table layout costs there.
+  double raw_script = redis_benchmark(
+      redis.port(), clients, raw_writes,
+      "EVALSHA " + write_script +
+          " 4 {rp:lb}:owner {rp:lb}:rank {rp:lb}:tie {rp:lb}:seq bench:__rand_int__ owner "
+          "__rand_int__");
+  std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f   write script/s %9.0f\n",
+              raw_zadd, raw_range, raw_script);
 
   int port = scores::support::free_loopback_port();
   std::string log = (redis.folder() / "service.log").string();

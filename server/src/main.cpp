@@ -1,11 +1,10 @@
 // ricochet-paint-scores: the online score table of Ricochet Paint over HTTP, kept in Redis.
-#include <httplib.h>
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include "http_server.h"
 #include "redis_store.h"
 #include "score_service.h"
 #include "service_options.h"
@@ -32,7 +31,7 @@ int main(int argc, char** argv) {
     options.value->redis.password = password;
   scores::RedisStore store(options.value->redis);
   scores::ScoreService service(store, options.value->service);
-  httplib::Server server;
+  scores::HttpServer server;
   int threads = options.value->threads;
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   service.attach(server);
@@ -40,7 +39,7 @@ int main(int argc, char** argv) {
   int port = options.value->port;
   bool bound = port == 0 ? (port = server.bind_to_any_port(options.value->host)) > 0
                          : server.bind_to_port(options.value->host, port);
-  if (!bound) {
+  if (!bound || !server.widen_backlog()) {
     std::fprintf(stderr, "ricochet-paint-scores: cannot listen on %s:%d\n",
                  options.value->host.c_str(), options.value->port);
     return 1;

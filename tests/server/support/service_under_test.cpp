@@ -20,7 +20,7 @@ ServiceUnderTest::ServiceUnderTest(int redis_port, ScoreService::Settings settin
   server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
   service_.attach(server_);
   port_ = server_.bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("cannot bind the service");
+  if (port_ <= 0 || !server_.widen_backlog()) throw std::runtime_error("cannot bind the service");
   thread_ = std::thread([this] { server_.listen_after_bind(); });
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "http_server.h"
 #include "redis_store.h"
 #include "score_service.h"
 
@@ -25,7 +26,7 @@ class ServiceUnderTest {
  private:
   RedisStore store_;
   ScoreService service_;
-  httplib::Server server_;
+  HttpServer server_;
   int port_ = 0;
   std::thread thread_;
 };
