@@ -85,12 +85,12 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
 }
 
 int Transform::sibling_index() const {
-  const auto& siblings = parent_ ? parent_->children_ : std::vector<Transform*>{};
   if (!parent_) {
     const auto& roots = owner_.world().all_root_objects();
     auto it = std::find(roots.begin(), roots.end(), &owner_);
     return static_cast<int>(it - roots.begin());
   }
+  const std::vector<Transform*>& siblings = parent_->children_;
   return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
