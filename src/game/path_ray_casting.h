@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/out_points.h"
+#include "game/path_trace.h"
 #include "platform/core/component.h"
 #include "platform/core/layers.h"
 #include "platform/core/math.h"
@@ -55,7 +56,9 @@ class PathRayCasting : public engine::Component {
   void on_update() override;
 
  private:
-  void Append(const engine::Vec3& point);
+  PathRules Rules() const { return {layerMask, maxPoints}; }
+  void KeepDebugRays();
 
+  std::vector<PathCast> casts_;
   std::vector<DebugRay> debugRays_;
 };

@@ -106,8 +106,10 @@ class World {
 
   // --- Frames ---
   void step(float delta_time);
-  // Pauses the game for inspection: frames do nothing until P is pressed again or resume().
-  void pause();
+  // Pauses the game for inspection: until resume(), a frame only runs on_paused_update of the
+  // started components and clears the input's per-frame flags. Time, physics, updates,
+  // scheduled calls, routines and tweens stand still.
+  void pause() { paused_ = true; }
   void resume() { paused_ = false; }
   bool paused() const { return paused_; }
   // Development overlay: on_debug_gui of every active and enabled component.
@@ -139,6 +141,7 @@ class World {
 
   void register_component(Component& component);
   void start_pending();
+  void step_paused();
   void process_removals();
   void destroy_now(GameObject& object);
   void apply_scene_load();
