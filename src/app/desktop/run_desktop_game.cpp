@@ -30,10 +30,9 @@ constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
 int run_desktop_game(const GameOptions& options) {
   const bool screenshot = options.screenshot.has_value();
   if (screenshot) {
-    // A screenshot needs no screen and makes no sound, unless the caller chose drivers.
+    // A screenshot needs no screen, unless the caller chose a video driver.
     SDL_SetHint(SDL_HINT_VIDEODRIVER,
                 std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen");
-    if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint("SDL_AUDIODRIVER", "dummy");
   }
   engine::sdl::Window window({"Ricochet Paint", options.width, options.height, screenshot});
   if (!window.ok()) {
@@ -47,7 +46,9 @@ int run_desktop_game(const GameOptions& options) {
   prepare_game_world(world, options);
 
   engine::gl::Renderer renderer(window.gles(), world.resources().root());
-  engine::sdl::AudioMixer audio(world.resources().root());
+  // A screenshot makes no sound: no audio device is opened (closing one waits on its thread).
+  std::optional<engine::sdl::AudioMixer> audio;
+  if (!screenshot) audio.emplace(world.resources().root());
   engine::sdl::EventPump events(window);
   FramePacer pacer;
 
@@ -66,7 +67,7 @@ int run_desktop_game(const GameOptions& options) {
       pilot->step(world, dt);
     else
       world.step(dt);
-    audio.update(world);
+    if (audio) audio->update(world);
     renderer.render(world, world.screen().width, world.screen().height);
     world.debug_gui();
     const bool due = frames > 0 ? frame >= frames : pilot && pilot->finished();
