@@ -4,6 +4,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/core/log.h"
 #include "platform/scene/world.h"
@@ -32,7 +33,11 @@ bool AudioMixer::open_device() {
   auto try_open = [this] {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdl_audio_ = true;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
+    // About 12 ms a buffer. Silent, a small one costs nothing and lets the device's thread,
+    // which closing waits for, wake sooner.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const int samples = driver && std::string_view(driver) == "dummy" ? 256 : 512;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, samples) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdl_audio_ = false;
     return false;
