@@ -16,7 +16,7 @@ Renderer::Renderer(bool gles, std::filesystem::path assets_root, const ImageSour
       scene_(gles, meshes_, textures_),
       interface_(gles, textures_, fonts_),
       post_("post", shaders::kPostVertex, shaders::kPostFragment, gles),
-      backdrop_("backdrop", shaders::kPostVertex, shaders::kBackdropFragment, gles) {
+      backdrop_("backdrop", shaders::kBackdropVertex, shaders::kBackdropFragment, gles) {
   glGenVertexArrays(1, &post_vao_);
   post_.use();
   post_.set("u_scene", 0);
@@ -31,17 +31,24 @@ void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool cl
   glClearColor(bg.r, bg.g, bg.b, 1);
   glDepthMask(GL_TRUE);
   glClear((clear_colour ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-  if (clear_colour && screen) {
-    glDisable(GL_DEPTH_TEST);
+  if (!(clear_colour && screen)) {
+    scene_.draw(camera, size, screen, particles_, stats_);
+    return;
+  }
+  // The gradient goes behind the opaque objects, where the floor and walls leave it showing,
+  // rather than under all of them first.
+  scene_.draw(camera, size, screen, particles_, stats_, [&] {
     glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     backdrop_.use();
     backdrop_.set("u_color", Vec3(bg.r, bg.g, bg.b));
     glBindVertexArray(post_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats_.draw_calls;
-  }
-  scene_.draw(camera, size, screen, particles_, stats_);
+  });
 }
 
 void Renderer::post_process(World& world, const Camera& camera, int width, int height) {
