@@ -107,6 +107,7 @@ void BulletWorld::add(Collider& collider) {
   collider.world_id_ = proxy->id;
   ColliderProxy& added = *proxy;
   ++membership_;
+  contacts_stale_ = true;
   proxies_.push_back(std::move(proxy));
   poses_.push_back({&collider.transform(), &collider});
   update_pose(added.index);
@@ -120,6 +121,7 @@ void BulletWorld::remove(Collider& collider) {
   collider.proxy_ = nullptr;
   collider.world_id_ = 0;
   ++membership_;
+  contacts_stale_ = true;
   // Verdicts of pairs with the removed collider would linger; the rest are cheap to redo.
   verdicts_.clear();
   const size_t index = proxy->index;
@@ -164,19 +166,22 @@ void BulletWorld::insert(ColliderProxy& proxy) {
   world_.updateSingleAabb(&object);  // the bounds grow by the contact threshold
 }
 
-void BulletWorld::update_pose(size_t index) {
+bool BulletWorld::update_pose(size_t index) {
   PoseKey& key = poses_[index];
   const Transform& transform = *key.transform;
+  const uint64_t stamp = transform.world_stamp();
+  const uint32_t version = key.collider->shape_version();
+  if (key.posed && stamp == key.stamp && version == key.shape_version) return false;
   // A top-level object's world pose is its local one, read inline.
   const bool top = transform.parent() == nullptr;
   const Vec3 position = top ? transform.local_position() : transform.position();
   const Quat rotation = top ? transform.local_rotation() : transform.rotation();
   const Vec3 scale = top ? transform.local_scale() : transform.lossy_scale();
-  const uint32_t version = key.collider->shape_version();
+  key.stamp = stamp;
   if (key.posed && position == key.position && rotation == key.rotation && scale == key.scale &&
       version == key.shape_version)
-    return;
-  key = {key.transform, key.collider, true, position, rotation, scale, version};
+    return false;
+  key = {key.transform, key.collider, true, stamp, position, rotation, scale, version};
 
   ColliderProxy& proxy = *proxies_[index];
   ++proxy.moves;
@@ -197,6 +202,7 @@ void BulletWorld::update_pose(size_t index) {
   } else if (inserted) {
     world_.updateSingleAabb(&object);
   }
+  return true;
 }
 
 void BulletWorld::sync(bool attachments) {
@@ -205,7 +211,7 @@ void BulletWorld::sync(bool attachments) {
   const bool attach_due = attachments && attached_ != now;
   if (!pose_due && !attach_due) return;
   for (size_t i = 0; i < proxies_.size(); ++i) {
-    if (pose_due) update_pose(i);
+    if (pose_due && update_pose(i)) contacts_stale_ = true;
     ColliderProxy& proxy = *proxies_[i];
     if (!attach_due) continue;
     proxy.body = body_of(*poses_[i].transform);
@@ -214,6 +220,7 @@ void BulletWorld::sync(bool attachments) {
     world_.removeCollisionObject(proxy.object.get());
     proxy.attached = attached;
     insert(proxy);
+    contacts_stale_ = true;
   }
   posed_ = now;
   if (attachments) attached_ = now;
@@ -221,6 +228,8 @@ void BulletWorld::sync(bool attachments) {
 
 const std::vector<TouchingPair>& BulletWorld::touching_pairs() {
   std::vector<TouchingPair>& found = touching_;
+  if (!contacts_stale_) return found;
+  contacts_stale_ = false;
   found.clear();
   world_.computeOverlappingPairs();
   btBroadphasePairArray& pairs = broadphase_.getOverlappingPairCache()->getOverlappingPairArray();

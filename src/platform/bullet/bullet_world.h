@@ -48,6 +48,7 @@ struct PoseKey {
   const Transform* transform = nullptr;
   const Collider* collider = nullptr;
   bool posed = false;
+  uint64_t stamp = 0;  // Transform::world_stamp() when last looked at
   Vec3 position{0};
   Quat rotation{1, 0, 0, 0};
   Vec3 scale{1};
@@ -80,7 +81,8 @@ class BulletWorld {
                                 LayerMask mask);
 
  private:
-  void update_pose(size_t index);
+  // Re-poses one collider if its object moved; true if its shape in the world changed.
+  bool update_pose(size_t index);
   void insert(ColliderProxy& proxy);
   bool touching(btBroadphasePair& pair, const ColliderProxy& a, const ColliderProxy& b);
   std::vector<const WorldShape*> shapes_at(const Vec3d& point, LayerMask mask);
@@ -103,6 +105,9 @@ class BulletWorld {
     bool operator==(const SyncMark&) const = default;
   };
   SyncMark posed_, attached_;
+  // Something moved, came or went since touching_pairs() last looked: until then its answer
+  // stands as it is.
+  bool contacts_stale_ = true;
   uint64_t membership_ = 0;  // grows with every collider or body added or removed
   std::unordered_map<uint64_t, PairVerdict> verdicts_;  // by pair_key of the two proxy ids
   // Reused by every ray cast, so casting allocates nothing once warmed up.

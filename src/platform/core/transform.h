@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <string_view>
@@ -44,6 +45,14 @@ class Transform {
   // was worked out from world poses at one count still holds while the count stays the same;
   // a change elsewhere only costs a needless re-check.
   static uint64_t pose_changes() { return pose_changes_.load(std::memory_order_relaxed); }
+  // The newest change along the chain up to the root: it moves whenever this object's world
+  // pose may have (each change takes a fresh, larger count), so an unchanged stamp means an
+  // unchanged world pose without working it out.
+  uint64_t world_stamp() const {
+    uint64_t stamp = stamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) stamp = std::max(stamp, t->stamp_);
+    return stamp;
+  }
 
   // World values.
   Vec3 position() const;
@@ -87,7 +96,7 @@ class Transform {
  private:
   friend class World;
   void detach_from_parent();
-  static void moved() { pose_changes_.fetch_add(1, std::memory_order_relaxed); }
+  void moved() { stamp_ = pose_changes_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
   static inline std::atomic<uint64_t> pose_changes_{0};
 
@@ -96,6 +105,7 @@ class Transform {
   Quat local_rotation_{1, 0, 0, 0};
   Vec3 local_scale_{1, 1, 1};
   Transform* parent_ = nullptr;
+  uint64_t stamp_ = 0;
   std::vector<Transform*> children_;
 };
 
