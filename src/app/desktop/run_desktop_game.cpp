@@ -25,6 +25,13 @@ namespace {
 
 constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
 
+// The game sees only the window's play area: a window of another shape than a phone's shows the
+// whole game, centred.
+void set_screen(engine::World& world, const engine::sdl::Window& window) {
+  const engine::PlayArea area = window.play_area();
+  world.screen() = {area.width, area.height};
+}
+
 }  // namespace
 
 int run_desktop_game(const GameOptions& options) {
@@ -43,7 +50,7 @@ int run_desktop_game(const GameOptions& options) {
 
   engine::World world;
   world.set_device(std::make_unique<engine::sdl::DesktopDevice>());
-  world.screen() = {window.drawable_width(), window.drawable_height()};
+  set_screen(world, window);
   prepare_game_world(world, options);
 
   engine::gl::Renderer renderer(window.gles(), world.resources().root());
@@ -61,20 +68,19 @@ int run_desktop_game(const GameOptions& options) {
   float dt = kScreenshotFrameTime;
   for (int frame = 1;; ++frame) {
     if (!events.pump(world)) break;
-    world.screen() = {window.drawable_width(), window.drawable_height()};
+    set_screen(world, window);
     if (pilot)
       pilot->step(world, dt);
     else
       world.step(dt);
     audio.update(world);
-    renderer.render(world, world.screen().width, world.screen().height);
+    const int width = window.drawable_width(), height = window.drawable_height();
+    renderer.render(world, width, height);
     world.debug_gui();
     const bool due = frames > 0 ? frame >= frames : pilot && pilot->finished();
     if (screenshot && due) {
-      const auto pixels = renderer.read_pixels(world.screen().width, world.screen().height);
-      if (!engine::sdl::save_png(*options.screenshot, world.screen().width, world.screen().height,
-                                 pixels))
-        return 1;
+      const auto pixels = renderer.read_pixels(width, height);
+      if (!engine::sdl::save_png(*options.screenshot, width, height, pixels)) return 1;
       const engine::gl::DrawStats& stats = renderer.last_frame();
       engine::Log::info("wrote " + *options.screenshot + " after " + std::to_string(frame) +
                         " frames (" + std::to_string(stats.draw_calls) + " draw calls, " +
