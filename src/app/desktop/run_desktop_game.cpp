@@ -51,6 +51,13 @@ std::unique_ptr<engine::TestAdNetwork> make_ad_network() {
   return std::make_unique<engine::TestAdNetwork>(std::move(options));
 }
 
+// The game sees only the window's play area: a window of another shape than a phone's shows the
+// whole game, centred.
+void set_screen(engine::World& world, const engine::sdl::Window& window) {
+  const engine::PlayArea area = window.play_area();
+  world.screen() = {area.width, area.height};
+}
+
 }  // namespace
 
 int run_desktop_game(const GameOptions& options) {
@@ -70,7 +77,7 @@ int run_desktop_game(const GameOptions& options) {
   auto device = std::make_unique<engine::sdl::DesktopDevice>();
   device->set_document_folder(world.resources().root());
   world.set_device(std::move(device));
-  world.screen() = {window.drawable_width(), window.drawable_height()};
+  set_screen(world, window);
   auto network = make_ad_network();
   const engine::TestAdNetwork& ads = *network;
   world.set_ads(std::move(network));
@@ -98,7 +105,7 @@ int run_desktop_game(const GameOptions& options) {
     if (!events.pump(world)) break;
     if (world.input().key_down(engine::Key::DebugView))
       world.debug_lines().shown = !world.debug_lines().shown;
-    world.screen() = {window.drawable_width(), window.drawable_height()};
+    set_screen(world, window);
     if (pilot)
       pilot->step(world, dt);
     else
@@ -111,13 +118,12 @@ int run_desktop_game(const GameOptions& options) {
       audio->update(world);
     }
     world.debug_gui();
-    renderer.render(world, world.screen().width, world.screen().height);
+    const int width = window.drawable_width(), height = window.drawable_height();
+    renderer.render(world, width, height);
     const bool due = frames > 0 ? frame >= frames : pilot && pilot->finished();
     if (screenshot && due) {
-      const auto pixels = renderer.read_pixels(world.screen().width, world.screen().height);
-      if (!engine::sdl::save_png(*options.screenshot, world.screen().width, world.screen().height,
-                                 pixels))
-        return 1;
+      const auto pixels = renderer.read_pixels(width, height);
+      if (!engine::sdl::save_png(*options.screenshot, width, height, pixels)) return 1;
       const engine::gl::DrawStats& stats = renderer.last_frame();
       engine::Log::info("wrote " + *options.screenshot + " after " + std::to_string(frame) +
                         " frames (" + std::to_string(stats.draw_calls) + " draw calls, " +

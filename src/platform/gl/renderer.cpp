@@ -51,7 +51,14 @@ void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool cl
   });
 }
 
-void Renderer::post_process(World& world, const Camera& camera, int width, int height) {
+void Renderer::bind_play_area(const PlayArea& area) {
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(area.x, area.y, area.width, area.height);
+  glScissor(area.x, area.y, area.width, area.height);
+  glEnable(GL_SCISSOR_TEST);
+}
+
+void Renderer::post_process(World& world, const Camera& camera, const PlayArea& area) {
   const PostProcessProfile* profile = nullptr;
   if (camera.post_processing)
     for (Volume* v : world.find_components<Volume>())
@@ -59,12 +66,11 @@ void Renderer::post_process(World& world, const Camera& camera, int width, int h
         profile = v->profile.get();
         break;
       }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
+  bind_play_area(area);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   post_.use();
-  post_.set("u_texel", Vec2(1.0f / width, 1.0f / height));
+  post_.set("u_texel", Vec2(1.0f / area.width, 1.0f / area.height));
   post_.set("u_fxaa", camera.anti_aliasing == AntiAliasing::FastApproximate ? 1 : 0);
   post_.set("u_grade", profile ? 1 : 0);
   if (profile) {
@@ -84,6 +90,12 @@ void Renderer::post_process(World& world, const Camera& camera, int width, int h
 
 void Renderer::render(World& world, int width, int height) {
   stats_ = {};
+  const PlayArea area = PlayArea::fit(width, height);
+  // The bars beside (or above and below) the play area.
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDisable(GL_SCISSOR_TEST);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
   fonts_.begin_frame();
   textures_.sweep();
   scene_.collect(world);
@@ -113,6 +125,7 @@ void Renderer::render(World& world, int width, int height) {
     if (it == camera_targets_.end())
       it = camera_targets_.insert(camera_targets_.end(), {camera, std::make_unique<Framebuffer>()});
     it->framebuffer->ensure(target->width, target->height, textures_.get(target));
+    glDisable(GL_SCISSOR_TEST);
     it->framebuffer->bind();
     draw_camera(*camera, Vec2(target->width, target->height), false, true);
     ++stats_.texture_cameras;
@@ -124,23 +137,23 @@ void Renderer::render(World& world, int width, int height) {
     const bool post = first && (camera->post_processing ||
                                 camera->anti_aliasing == AntiAliasing::FastApproximate);
     if (post) {
-      post_target_.ensure(width, height);
+      glDisable(GL_SCISSOR_TEST);
+      post_target_.ensure(area.width, area.height);
       post_target_.bind();
     } else {
-      glBindFramebuffer(GL_FRAMEBUFFER, 0);
-      glViewport(0, 0, width, height);
+      bind_play_area(area);
     }
-    draw_camera(*camera, Vec2(width, height), true, first);
-    if (post) post_process(world, *camera, width, height);
+    draw_camera(*camera, Vec2(area.width, area.height), true, first);
+    if (post) post_process(world, *camera, area);
     first = false;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
+  bind_play_area(area);
   if (first) {  // no camera: an empty screen, not last frame's leftovers
     glClearColor(0.05f, 0.05f, 0.07f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
-  interface_.draw(world, Vec2(width, height), stats_);
+  interface_.draw(world, Vec2(area.width, area.height), stats_);
+  glDisable(GL_SCISSOR_TEST);
 }
 
 std::vector<uint8_t> Renderer::read_pixels(int width, int height) const {

@@ -20,6 +20,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/glyph_source.h"
 #include "platform/render/image_source.h"
+#include "platform/scene/play_area.h"
 
 namespace engine {
 class World;
@@ -41,17 +42,21 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // One frame into the default framebuffer, `width` x `height` pixels.
+  // One frame into the default framebuffer of a `width` x `height` window: the world's screen
+  // is drawn into the window's play area (PlayArea::fit), the bars around it are black.
   void render(World& world, int width, int height);
   const DrawStats& last_frame() const { return stats_; }
-  // The default framebuffer as RGBA rows from the top (call after render, before the swap).
+  // The window's framebuffer, bars included, as RGBA rows from the top (call after render,
+  // before the swap).
   std::vector<uint8_t> read_pixels(int width, int height) const;
   const ParticleField& particles() const { return particles_; }
   bool fonts_ok() const { return fonts_.ok(); }
 
  private:
   void draw_camera(const Camera& camera, Vec2 size, bool screen, bool clear_colour);
-  void post_process(World& world, const Camera& camera, int width, int height);
+  void post_process(World& world, const Camera& camera, const PlayArea& area);
+  // Binds the window's framebuffer with drawing kept to the play area.
+  static void bind_play_area(const PlayArea& area);
 
   MeshLibrary meshes_;
   TextureCache textures_;

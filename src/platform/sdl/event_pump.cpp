@@ -61,7 +61,9 @@ void EventPump::follow_text_input(const Input& input) {
     const float sx = ww / std::max(1.0f, static_cast<float>(window_.drawable_width()));
     const float sy = wh / std::max(1.0f, static_cast<float>(window_.drawable_height()));
     const float dh = static_cast<float>(window_.drawable_height());
-    const Vec2 lo = input.text_area_min(), hi = input.text_area_max();
+    const PlayArea play = window_.play_area();
+    const Vec2 lo = play.to_window(input.text_area_min());
+    const Vec2 hi = play.to_window(input.text_area_max());
     SDL_Rect area{static_cast<int>(lo.x * sx), static_cast<int>((dh - hi.y) * sy),
                   static_cast<int>((hi.x - lo.x) * sx), static_cast<int>((hi.y - lo.y) * sy)};
     SDL_SetTextInputRect(&area);
@@ -72,61 +74,64 @@ void EventPump::follow_text_input(const Input& input) {
   text_input_on_ = wanted;
 }
 
-void EventPump::to_pointer(float window_x, float window_y, float& x, float& y) const {
+Vec2 EventPump::to_pointer(float window_x, float window_y) const {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_.handle(), &ww, &wh);
   const float dw = static_cast<float>(window_.drawable_width());
   const float dh = static_cast<float>(window_.drawable_height());
   const float sx = ww > 0 ? dw / ww : 1, sy = wh > 0 ? dh / wh : 1;
-  x = window_x * sx;
-  y = dh - window_y * sy;
+  return window_.play_area().from_window({window_x * sx, dh - window_y * sy});
+}
+
+Vec2 EventPump::finger_to_pointer(float x, float y) const {
+  const float dw = static_cast<float>(window_.drawable_width());
+  const float dh = static_cast<float>(window_.drawable_height());
+  return window_.play_area().from_window({x * dw, (1 - y) * dh});
 }
 
 void EventPump::handle(World& world, const SDL_Event& event) {
   Input& input = world.input();
-  float x = 0, y = 0;
   switch (event.type) {
     case SDL_QUIT:
       quit_ = true;
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-          event.window.event == SDL_WINDOWEVENT_RESIZED)
-        world.screen() = {window_.drawable_width(), window_.drawable_height()};
+          event.window.event == SDL_WINDOWEVENT_RESIZED) {
+        const PlayArea area = window_.play_area();
+        world.screen() = {area.width, area.height};
+      }
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (event.button.button != SDL_BUTTON_LEFT || finger_ >= 0) break;
-      to_pointer(static_cast<float>(event.button.x), static_cast<float>(event.button.y), x, y);
       mouse_down_ = true;
-      input.press({x, y});
+      input.press(
+          to_pointer(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
       break;
     case SDL_MOUSEMOTION:
       if (finger_ >= 0) break;
-      to_pointer(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y), x, y);
-      input.move({x, y});
+      input.move(
+          to_pointer(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)));
       break;
     case SDL_MOUSEBUTTONUP:
       if (event.button.button != SDL_BUTTON_LEFT || !mouse_down_) break;
-      to_pointer(static_cast<float>(event.button.x), static_cast<float>(event.button.y), x, y);
       mouse_down_ = false;
-      input.release({x, y});
+      input.release(
+          to_pointer(static_cast<float>(event.button.x), static_cast<float>(event.button.y)));
       break;
     case SDL_FINGERDOWN:
       if (finger_ >= 0 || mouse_down_) break;  // later fingers are ignored
       finger_ = event.tfinger.fingerId;
-      input.press({event.tfinger.x * window_.drawable_width(),
-                   (1 - event.tfinger.y) * window_.drawable_height()});
+      input.press(finger_to_pointer(event.tfinger.x, event.tfinger.y));
       break;
     case SDL_FINGERMOTION:
       if (event.tfinger.fingerId != finger_) break;
-      input.move({event.tfinger.x * window_.drawable_width(),
-                  (1 - event.tfinger.y) * window_.drawable_height()});
+      input.move(finger_to_pointer(event.tfinger.x, event.tfinger.y));
       break;
     case SDL_FINGERUP:
       if (event.tfinger.fingerId != finger_) break;
       finger_ = -1;
-      input.release({event.tfinger.x * window_.drawable_width(),
-                     (1 - event.tfinger.y) * window_.drawable_height()});
+      input.release(finger_to_pointer(event.tfinger.x, event.tfinger.y));
       break;
     case SDL_KEYDOWN:
       if (event.key.repeat) {

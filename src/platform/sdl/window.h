@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/scene/play_area.h"
+
 struct SDL_Window;
 
 namespace engine::sdl {
@@ -30,6 +32,8 @@ class Window {
   // The drawable's size in pixels (what glViewport wants).
   int drawable_width() const;
   int drawable_height() const;
+  // Where in the drawable the game shows (the world's screen is its size).
+  PlayArea play_area() const { return PlayArea::fit(drawable_width(), drawable_height()); }
   void swap();
   SDL_Window* handle() const { return window_; }
 

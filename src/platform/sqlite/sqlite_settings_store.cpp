@@ -3,8 +3,10 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -156,9 +158,8 @@ Verdict inspect_with_logs(const fs::path& file) {
 // Judges an existing file without writing to it: first the file alone, read as immutable, then
 // with the log or journal beside it. A log that turns a sound settings file into something
 // else, or into a damaged one, is not this file's own.
-std::optional<SqliteSettingsStore::OpenResult> judge_existing(const fs::path& file) {
+std::optional<SqliteSettingsStore::OpenResult> judge_once(const fs::path& file) {
   using Status = SqliteSettingsStore::OpenStatus;
-  if (!non_empty(file)) return std::nullopt;
   Verdict alone = inspect_file(file_uri(file, "?immutable=1"), SQLITE_OPEN_READONLY);
   if (alone.result.code != SQLITE_OK) {
     return SqliteSettingsStore::OpenResult{
@@ -180,6 +181,19 @@ std::optional<SqliteSettingsStore::OpenResult> judge_existing(const fs::path& fi
     return SqliteSettingsStore::OpenResult{Status::StrayLog, nullptr,
                                            "its log belongs to another database"};
   return std::nullopt;
+}
+
+std::optional<SqliteSettingsStore::OpenResult> judge_existing(const fs::path& file) {
+  using Status = SqliteSettingsStore::OpenStatus;
+  if (!non_empty(file)) return std::nullopt;
+  auto verdict = judge_once(file);
+  // Another copy of the game folding its log into the file at this moment can make one look
+  // see half-written pages: only a fault that stays is a fault.
+  for (int retry = 0; retry < 2 && verdict && verdict->status != Status::Unavailable; ++retry) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    verdict = judge_once(file);
+  }
+  return verdict;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/gl/renderer.h"
+#include "platform/scene/play_area.h"
 #include "platform/sdl/sdl_image_source.h"
 #include "platform/sdl/ttf_glyph_source.h"
 #include "platform/sdl/window.h"
@@ -16,15 +17,19 @@
 namespace testing_support {
 
 // A drawn frame: RGBA pixels addressed in screen pixels with the origin bottom-left, as the
-// engine's screen positions are.
+// engine's screen positions are. The screen is the window's play area; window_at reaches the
+// whole window, bars included.
 struct Frame {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // rows from the top
+  int width = 0, height = 0;  // the screen
+  engine::PlayArea area;      // where the screen lies in the window
+  int window_width = 0, window_height = 0;
+  std::vector<uint8_t> rgba;  // the window's rows from the top
 
   struct Pixel {
     int r, g, b, a;
   };
   Pixel at(int x, int y) const;
+  Pixel window_at(int x, int y) const;
   Pixel at(engine::Vec2 p) const { return at(static_cast<int>(p.x), static_cast<int>(p.y)); }
   bool contains(engine::Vec2 p) const {
     return p.x >= 0 && p.y >= 0 && p.x < width && p.y < height;
@@ -37,12 +42,18 @@ struct Frame {
 };
 
 // One hidden window and renderer for the whole test binary (making a GL context is slow);
-// each test gets a fresh headless world drawn at the window's size (540 x 960).
+// each test gets a fresh headless world drawn at the window's size (540 x 960 unless the test
+// asks for another with use_window).
 class RenderTest : public WorldTest {
  protected:
+  static constexpr int kWindowWidth = 540, kWindowHeight = 960;
+
   static void SetUpTestSuite();
   static void TearDownTestSuite();
   void SetUp() override;
+  // Draws into a window of this size from now on (a new window and renderer when it differs);
+  // the world's screen becomes its play area.
+  void use_window(int width, int height);
 
   // Steps `frames` frames of 1/60 s, drawing each, and returns the last one.
   Frame render(int frames = 1);

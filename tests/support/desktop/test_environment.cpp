@@ -13,9 +13,10 @@ const bool kHeadlessDrivers = [] {
 
 }  // namespace
 
-// Mesa and SDL unload their drivers before exit, leaving a few hundred bytes that the leak
-// checker can only report as "unknown module". Leak checking is off for this binary alone;
-// AddressSanitizer still catches every memory error in it.
-extern "C" int __lsan_is_turned_off() {
-  return 1;
+// SDL loads the graphics drivers (Mesa's EGL and DRI libraries) with each window and unloads
+// them when it closes. A block such a driver keeps for the life of the process then has no module
+// left to be named by, and the leak checker can neither place it nor let it pass. In this binary
+// no library is unloaded, so leaks stay checked and tests/lsan.supp names the drivers' blocks.
+extern "C" int dlclose(void*) {
+  return 0;
 }
