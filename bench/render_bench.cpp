@@ -19,6 +19,8 @@
 #include "platform/render/camera.h"
 #include "platform/scene/world.h"
 #include "platform/sdl/image_file.h"
+#include "platform/sdl/sdl_image_source.h"
+#include "platform/sdl/ttf_glyph_source.h"
 #include "platform/sdl/window.h"
 #include "platform/storage/memory_settings_store.h"
 
@@ -51,6 +53,8 @@ app::LevelData sixty_target_level(const engine::Resources& resources) {
 
 struct Setup {
   std::unique_ptr<engine::sdl::Window> window;
+  std::unique_ptr<engine::sdl::SdlImageSource> images;
+  std::unique_ptr<engine::sdl::TtfGlyphSource> glyphs;
   std::unique_ptr<engine::gl::Renderer> renderer;
   std::unique_ptr<engine::World> world;
 };
@@ -63,7 +67,10 @@ Setup& setup() {
     s.window = std::make_unique<engine::sdl::Window>(
         engine::sdl::WindowOptions{"bench", kWidth, kHeight, true});
     if (!s.window->ok()) return s;
-    s.renderer = std::make_unique<engine::gl::Renderer>(s.window->gles(), RP_ASSETS_DIR);
+    s.images = std::make_unique<engine::sdl::SdlImageSource>();
+    s.glyphs = std::make_unique<engine::sdl::TtfGlyphSource>();
+    s.renderer = std::make_unique<engine::gl::Renderer>(s.window->gles(), RP_ASSETS_DIR, *s.images,
+                                                        *s.glyphs);
     s.world = std::make_unique<engine::World>();
     s.world->set_settings(std::make_unique<engine::MemorySettingsStore>());
     s.world->screen() = {s.window->drawable_width(), s.window->drawable_height()};

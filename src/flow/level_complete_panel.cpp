@@ -7,6 +7,7 @@
 #include "leaderboard/leaderboard_canvas.h"
 #include "leaderboard/leaderboard_database.h"
 #include "platform/core/log.h"
+#include "platform/core/saturating.h"
 #include "platform/core/transform.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
@@ -36,7 +37,10 @@ void LevelCompletePanel::Open(int score, int shotsLeft) {
       .on_update([group = canvasGroup](float alpha) {
         if (group) group->alpha = alpha;
       })
-      .on_complete([this] { StartCoinsAnimation(levelScore + moves * MoveBonus); });
+      .on_complete([this] {
+        StartCoinsAnimation(
+            engine::saturating_add(levelScore, engine::saturating_mul(moves, MoveBonus)));
+      });
 }
 
 void LevelCompletePanel::StartCoinsAnimation(int coins) {
@@ -49,7 +53,7 @@ void LevelCompletePanel::StartCoinsAnimation(int coins) {
       .delay(kCountDelay)
       .on_update([label = coinsLabel, coins](float value) {
         // Whole coins only, rounded up, and never past the amount credited.
-        const int shown = std::min(static_cast<int>(std::ceil(value)), coins);
+        const int shown = static_cast<int>(std::min<double>(std::ceil(value), coins));
         if (label) label->text = FormatText("x {0}", shown);
       })
       .on_complete([button = nextButton] {
@@ -57,7 +61,7 @@ void LevelCompletePanel::StartCoinsAnimation(int coins) {
       });
 
   // Credited now, not when the count-up ends: leaving the level early loses nothing.
-  GameSettings::TotalEarnings(GameSettings::TotalEarnings() + coins);
+  GameSettings::TotalEarnings(engine::saturating_add(GameSettings::TotalEarnings(), coins));
   if (LeaderboardDatabase* database = Leaderboard()) {
     database->WriteData(GameSettings::Username(), GameSettings::TotalEarnings(),
                         GameSettings::CountryIndex());
@@ -65,5 +69,5 @@ void LevelCompletePanel::StartCoinsAnimation(int coins) {
   } else {
     engine::Log::error("LevelCompletePanel: no leaderboard client; the score was not posted");
   }
-  GameSettings::CoinsAmount(GameSettings::CoinsAmount() + coins);
+  GameSettings::CoinsAmount(engine::saturating_add(GameSettings::CoinsAmount(), coins));
 }

@@ -7,6 +7,7 @@
 #include "game/color_object_parent.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/saturating.h"
 #include "platform/scene/world.h"
 #include "platform/tween/tween.h"
 #include "profile/game_settings.h"
@@ -73,7 +74,8 @@ void UIPanels::on_start() {
   ShowBallPositionBallCount();
   PlayGameMusic();
   const int levelNumber = MainMenu::LevelNumber();
-  if (levelNumberText) levelNumberText->text = FormatText("LEVEL {0}", levelNumber + 1);
+  if (levelNumberText)
+    levelNumberText->text = FormatText("LEVEL {0}", engine::saturating_add(levelNumber, 1));
   if (!hand) return;
   if (levelNumber != 0) {
     hand->game_object().set_active(false);
@@ -118,7 +120,7 @@ void UIPanels::DisableShowBallPositionBallCount() {
 
 void UIPanels::LevelComplete() {
   if (!levelCompletePanel || LevelCompleteShowing()) return;
-  MainMenu::LevelNumber(MainMenu::LevelNumber() + 1);
+  MainMenu::LevelNumber(engine::saturating_add(MainMenu::LevelNumber(), 1));
   if (SoundsManager* sounds = Sounds()) sounds->PlayWinSound();
   DisableShowBallPositionBallCount();
   levelCompletePanel->Open(score, ShotsLeft());

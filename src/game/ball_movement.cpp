@@ -9,6 +9,7 @@
 #include "game/corvaro_settings.h"
 #include "game/global_volume_profile.h"
 #include "game/path_ray_casting.h"
+#include "game/scene_tags.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
 #include "platform/render/animator.h"
@@ -123,6 +124,15 @@ void BallMovement::DevelopmentKeys() {
   if (input.key_down(engine::Key::KeypadPlus)) numberofBalls -= 1;
 }
 
+// Development aid: the path step pauses the game on P (PathRayCasting); P again carries on.
+void BallMovement::on_paused_update() {
+  if (!pauseAnnounced) engine::Log::info("game paused for inspection; press P to continue");
+  pauseAnnounced = true;
+  if (!world().input().key_down(engine::Key::P)) return;
+  world().resume();
+  pauseAnnounced = false;
+}
+
 void BallMovement::ReadPointer() {
   const engine::Input& input = world().input();
   const engine::Vec2 screen = input.pointer_position();
@@ -191,21 +201,21 @@ int BallMovement::TargetsLeft() const {
 // --- Contacts ---
 
 void BallMovement::on_contact_begin(engine::GameObject& other) {
-  if (!other.compare_tag("Blocks")) return;
+  if (!other.compare_tag(scene_tags::Blocks)) return;
   auto* animator = other.get_component<engine::Animator>();
   if (!animator) return;
   animator->play("LeftAndRightsidewallAnim");
-  if (other.name() == "Top") animator->play("topwallanim");
+  if (other.name() == scene_tags::TopWall) animator->play("topwallanim");
 }
 
 void BallMovement::on_contact_stay(engine::GameObject& other) {
-  if (!other.compare_tag("Start")) return;
+  if (!other.compare_tag(scene_tags::Start)) return;
   controlUser = true;
   if (UIPanels* hud = UIPanels::instance.get()) hud->ShowBallPositionBallCount();
 }
 
 void BallMovement::on_contact_end(engine::GameObject& other) {
-  if (!other.compare_tag("Start")) return;
+  if (!other.compare_tag(scene_tags::Start)) return;
   controlUser = false;
   if (UIPanels* hud = UIPanels::instance.get()) hud->DisableShowBallPositionBallCount();
 }

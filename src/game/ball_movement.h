@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "game/scene_tags.h"
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/math.h"
@@ -21,7 +22,7 @@ class BallMovement : public engine::Component {
   using Points = std::vector<engine::Vec3>;
 
   // Tag and name of the level's floor.
-  static constexpr std::string_view GroundObjectName = "Ground";
+  static constexpr std::string_view GroundObjectName = scene_tags::Ground;
   static constexpr float MaxHeading = 75;  // degrees either side of straight ahead
   static constexpr float FlightSpeed = 5;  // units per second
   static constexpr float ReachDistance = 0.1f;
@@ -68,6 +69,7 @@ class BallMovement : public engine::Component {
   void on_contact_begin(engine::GameObject& other) override;
   void on_contact_stay(engine::GameObject& other) override;
   void on_contact_end(engine::GameObject& other) override;
+  void on_paused_update() override;
   const engine::MethodTable* schedulable_methods() const override;
 
  private:
@@ -81,4 +83,6 @@ class BallMovement : public engine::Component {
   void Shoot();
   void Fly();
   int TargetsLeft() const;
+
+  bool pauseAnnounced = false;
 };

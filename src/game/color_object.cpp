@@ -5,6 +5,7 @@
 #include "flow/ui_panels.h"
 #include "game/ball_movement.h"
 #include "game/color_object_parent.h"
+#include "game/scene_tags.h"
 #include "platform/core/transform.h"
 #include "platform/render/particle_system.h"
 #include "profile/game_settings.h"
@@ -44,7 +45,7 @@ void ColorObject::on_update() {
 
 void ColorObject::on_contact_begin(engine::GameObject& other) {
   if (!meshRenderer) meshRenderer = game_object().get_component<engine::MeshRenderer>();
-  if (!other.compare_tag("Ball")) return;
+  if (!other.compare_tag(scene_tags::Ball)) return;
 
   const BallMovement* ball = BallMovement::instance.get();
   if (meshRenderer && ball && ball->ThisMeshRenderer())

@@ -8,6 +8,7 @@
 #include "game/path_ray_casting.h"
 #include "platform/core/transform.h"
 #include "platform/scene/world.h"
+#include "profile/game_settings.h"
 
 const engine::MethodTable* ColorObjectParent::schedulable_methods() const {
   static const auto table = engine::MethodTable::of<ColorObjectParent>(
@@ -72,7 +73,9 @@ void ColorObjectParent::ResetBallDestinationPos() {
   ball->destinationPoints->clear();
   ball->currentPos = 0;
   ball->stopBall = false;
-  if (!ball->invalidInput) ball->showPath = true;
+  // This runs in the frame of the press, possibly before the ball has judged that press: its
+  // invalidInput may still speak of the one before. Ask about this press directly.
+  if (!ball->invalidInput && !GameSettings::PointerOverUI()) ball->showPath = true;
 }
 
 void ColorObjectParent::SetIntiallBallPos() {

@@ -19,10 +19,6 @@ constexpr float kLineWidthOfScreen = 0.025f;
 constexpr int kMaxReserved = 1024;
 constexpr engine::Color kDebugRayColor{1, 0.92156863f, 0.015686275f, 1};
 
-bool Contains(const std::string& tag, std::string_view word) {
-  return tag.find(word) != std::string::npos;
-}
-
 }  // namespace
 
 engine::Color PathRayCasting::lineColor() const {
@@ -40,6 +36,7 @@ void PathRayCasting::on_start() {
   // an absurd authored maxPoints must not take the memory with it).
   const size_t capacity = static_cast<size_t>(std::clamp(maxPoints, 0, kMaxReserved));
   linePositions->reserve(capacity);
+  casts_.reserve(capacity + 1);
   debugRays_.reserve(capacity + 1);
   if (transform().child_count() == 0)
     engine::Log::error(
@@ -61,15 +58,13 @@ void PathRayCasting::on_update() {
   engine::ScreenLine* drawn = pathLine.get();
   if (ball && ball->ShowPath()) {
     if (line) line->set_enabled(true);
-    linePositions->clear();
-    debugRays_.clear();
-
     const engine::Vec3 origin =
         transform().child_count() > 0 ? transform().child(0).position() : transform().position();
-    lastData = DrawPath(origin, transform().forward());
-    // The size is read afresh each round: the loop runs on while casts keep appending.
-    for (size_t i = 0; i < linePositions->size(); ++i)
-      if (lastData) lastData = DrawPath(lastData->HitPoint, lastData->Direction);
+    casts_.clear();
+    lastData = TracePath(world().physics(), Rules(), origin, transform().forward(), *linePositions,
+                         &casts_);
+    debugRays_.clear();
+    KeepDebugRays();
 
     if (drawn) {
       drawn->set_active(true);
@@ -88,21 +83,14 @@ void PathRayCasting::on_update() {
 
 std::optional<outPoints> PathRayCasting::DrawPath(const engine::Vec3& first,
                                                   const engine::Vec3& End) {
-  const auto hit =
-      world().physics().raycast(first, End, std::numeric_limits<float>::infinity(), layerMask);
-  if (!hit) return std::nullopt;
-  debugRays_.push_back({first, End * hit->distance, kDebugRayColor});
-
-  const std::string& tag = hit->object().tag();
-  // The size before this cast appends anything.
-  const size_t before = linePositions->size();
-  if ((before == 1 || before == 2) && Contains(tag, "Start")) Append(first);
-  if (Contains(tag, "Blocks")) Append(first);
-
-  const engine::Vec3& n = hit->normal;
-  return outPoints{hit->point, End - 2 * glm::dot(End, n) * n};
+  casts_.clear();
+  std::optional<outPoints> result =
+      CastPath(world().physics(), Rules(), first, End, *linePositions, &casts_);
+  KeepDebugRays();
+  return result;
 }
 
-void PathRayCasting::Append(const engine::Vec3& point) {
-  if (static_cast<int>(linePositions->size()) < maxPoints) linePositions->push_back(point);
+void PathRayCasting::KeepDebugRays() {
+  for (const PathCast& cast : casts_)
+    debugRays_.push_back({cast.origin, cast.direction, kDebugRayColor});
 }

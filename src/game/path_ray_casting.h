@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/out_points.h"
+#include "game/path_trace.h"
 #include "platform/core/component.h"
 #include "platform/core/layers.h"
 #include "platform/core/math.h"
@@ -38,7 +39,8 @@ class PathRayCasting : public engine::Component {
   // The path colour of each ball skin, by ball index.
   std::vector<engine::Color> lineColors;
 
-  // A development ray of the latest path casts (drawn by the debug overlay).
+  // A development ray of the latest path casts (shown in the development views by
+  // PathDebugRays).
   struct DebugRay {
     engine::Vec3 origin;
     engine::Vec3 direction;  // scaled to the hit distance
@@ -55,7 +57,9 @@ class PathRayCasting : public engine::Component {
   void on_update() override;
 
  private:
-  void Append(const engine::Vec3& point);
+  PathRules Rules() const { return {layerMask, maxPoints}; }
+  void KeepDebugRays();
 
+  std::vector<PathCast> casts_;
   std::vector<DebugRay> debugRays_;
 };

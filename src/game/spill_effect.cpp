@@ -1,6 +1,7 @@
 #include "game/spill_effect.h"
 
 #include "game/ball_movement.h"
+#include "game/scene_tags.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
@@ -25,7 +26,7 @@ void SpillEffect::on_start() {
   transform().set_local_scale({0.15f, 0.15f, 0.15f});
 
   // The ball's paint, alpha included.
-  if (engine::GameObject* ball = world().find_with_tag("Ball"))
+  if (engine::GameObject* ball = world().find_with_tag(scene_tags::Ball))
     if (auto* mesh = ball->get_component<engine::MeshRenderer>(); mesh && mesh->material())
       sprRen->color = mesh->material()->color;
 }

@@ -6,6 +6,7 @@
 #include "game/corvaro_settings.h"
 #include "platform/core/layers.h"
 #include "platform/core/log.h"
+#include "platform/core/saturating.h"
 #include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 #include "platform/tween/tween.h"
@@ -280,7 +281,7 @@ void GameSettings::Rate() {
 }
 
 void GameSettings::AddRandomScore() {
-  TotalEarnings(TotalEarnings() + world().random().range(100, 1000));
+  TotalEarnings(engine::saturating_add(TotalEarnings(), world().random().range(100, 1000)));
   engine::Log::info("TotalEarnings: " + std::to_string(TotalEarnings()));
   if (LeaderboardDatabase* database = leaderboard() ? leaderboard()->database() : nullptr)
     database->WriteData(Username(), TotalEarnings(), CountryIndex());

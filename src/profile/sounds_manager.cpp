@@ -15,6 +15,9 @@ const engine::MethodTable* SoundsManager::schedulable_methods() const {
 
 void SoundsManager::on_start() {
   ApplyChanges();
+  // Repeating, not re-armed from each call: the scheduler drops a one-shot call while the manager
+  // is inactive, and the switches would never be applied again.
+  invoke_repeating("ApplyChanges", ApplyInterval, ApplyInterval);
 }
 
 void SoundsManager::on_disable() {
@@ -27,7 +30,6 @@ void SoundsManager::on_disable() {
 void SoundsManager::ApplyChanges() {
   if (musicSource) musicSource->volume = GameSettings::MusicStatus() ? MusicVolume : 0.0f;
   if (sfxSource) sfxSource->volume = GameSettings::SoundsStatus() ? 1.0f : 0.0f;
-  invoke("ApplyChanges", ApplyInterval);
 }
 
 void SoundsManager::PlayOnce(const engine::AudioClipPtr& clip) {

@@ -92,6 +92,30 @@ TEST_F(LevelLoaderTest, NotJsonAtAllIsReportedWithItsPosition) {
   EXPECT_NE(result.error.find("line 1"), std::string::npos) << result.error;
 }
 
+TEST_F(LevelLoaderTest, TextTheReaderCannotTakeIsOneErrorLineNotACrash) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"{\"shots\":1e400}", "levels/07.json: not valid JSON: number overflow"},
+      {"{\"shots\":3,\"rotationSpeed\":-1e400}", "levels/07.json: not valid JSON: number"},
+      {"{\"shots\":123456789012345678901234567890}", "levels/07.json: shots: expected a whole"},
+      {"{\"a\\nb\":1}", "levels/07.json: a?b: unknown field"},
+      {"[1,2]", "levels/07.json: expected an object"},
+      {"\"\\ud800\"", "levels/07.json: not valid JSON"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    auto result = app::parse_level(text, "levels/07.json");
+    EXPECT_FALSE(result.level);
+    EXPECT_EQ(result.error.rfind(message, 0), 0u) << result.error;
+    EXPECT_EQ(result.error.find('\n'), std::string::npos) << result.error;
+  }
+}
+
+TEST_F(LevelLoaderTest, ANumberNoTypeCanHoldIsAnErrorNotACrash) {
+  auto result = app::parse_level(R"({"shots": 1e999})", "levels/07.json");
+  EXPECT_FALSE(result.level);
+  EXPECT_EQ(result.error, "levels/07.json: not valid JSON: number overflow parsing '1e999'");
+}
+
 TEST_F(LevelLoaderTest, EveryShippedLevelLoadsAndAgreesWithTheGamesFixedPoints) {
   engine::Resources resources;
   app::LevelCatalog catalog(resources);
@@ -132,6 +156,9 @@ TEST_F(LevelLoaderTest, ABrokenFileIsReplacedByTheLevelBeforeIt) {
   EXPECT_EQ(level.file, "levels/01.json");
   EXPECT_EQ(errors_containing("levels/02.json: arena: missing"), 1);
   EXPECT_EQ(errors_containing("playing levels/01.json in its place"), 1);
+  std::ofstream(dir / "levels/03.json") << "{\"shots\": 1e400}";
+  EXPECT_EQ(app::LevelCatalog(resources).level_for_scene(3).file, "levels/01.json");
+  EXPECT_EQ(errors_containing("levels/03.json: not valid JSON: number overflow"), 1);
 
   std::filesystem::remove(dir / "levels/01.json");
   app::LevelData builtin = app::LevelCatalog(engine::Resources(dir)).level_for_scene(1);

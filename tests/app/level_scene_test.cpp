@@ -145,4 +145,39 @@ TEST_F(LevelTest, TheSettingsFoldOutOpensOnReadableSwitches) {
   EXPECT_EQ(settings->soundButton->color, GameSettings::ColorOff);
 }
 
+TEST_F(LevelTest, ATapOnTheSettingsGearNeitherAimsNorTurnsTheBall) {
+  start_level(1);
+  step_seconds(1.2f);  // the settings object has set its fold-out up
+  GameSettings* settings = GameSettings::gameSettings.get();
+  ASSERT_TRUE(settings && settings->settingsParentRect);
+  engine::Transform& fold = settings->settingsParentRect->transform();
+  auto* gear = fold.child(0).game_object().get_component<engine::RectTransform>();
+  ASSERT_TRUE(gear);
+  BallMovement& ball = *BallMovement::instance;
+  const engine::Vec3 heading = ball.transform().euler_angles();
+  // A plain tap opens the fold-out; a tap that slides a little on the gear closes it again.
+  for (float slide : {0.0f, 25.0f}) {
+    SCOPED_TRACE(slide);
+    const bool was_open = fold.child(1).game_object().active_self();
+    const engine::Vec2 at = gear->screen_rect().center();
+    press(at);
+    for (int frame = 0; frame < 6; ++frame) {
+      step();
+      EXPECT_FALSE(ball.ShowPath()) << "frame " << frame;
+      move(at + engine::Vec2{slide * static_cast<float>(frame) / 5, 0});
+    }
+    release();
+    step();
+    step_seconds(0.6f);
+    EXPECT_FALSE(ball.ShowPath());
+    EXPECT_EQ(ball.numberofBalls, 0);
+    EXPECT_EQ(ball.transform().euler_angles(), heading);
+    EXPECT_NE(fold.child(1).game_object().active_self(), was_open);
+  }
+  // The next press away from the interface aims as always.
+  press(viewport_point(0.5f));
+  step();
+  EXPECT_TRUE(ball.ShowPath());
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "flow/ui_panels.h"
 
+#include <limits>
+
 #include "flow/main_menu.h"
 #include "flow_world.h"
 
@@ -24,6 +26,20 @@ TEST_F(UIPanelsTest, CompletingOnEveryFrameCompletesTheLevelOnce) {
   EXPECT_EQ(rateRaised, 1);
   // One opening: the three unfired shots are credited once.
   EXPECT_EQ(GameSettings::CoinsAmount(), 300);
+}
+
+TEST_F(UIPanelsTest, StoredCountsNearTheLimitStopThereOnCompletion) {
+  constexpr int kMax = std::numeric_limits<int>::max();
+  store.set_int("CoinsPrefString", kMax - 10);
+  store.set_int("TotalEarnings", kMax - 50);
+  StartLevel(kMax);
+  ClearTargets();
+  hud().LevelComplete();
+  step_seconds(2);
+  EXPECT_EQ(MainMenu::LevelNumber(), kMax);
+  EXPECT_EQ(GameSettings::CoinsAmount(), kMax);
+  EXPECT_EQ(GameSettings::TotalEarnings(), kMax);
+  EXPECT_EQ(completePanel().coinsLabel->text, "x 300");
 }
 
 TEST_F(UIPanelsTest, FailingOnEveryFrameShowsTheFailPanelOnceAfterThreeSeconds) {
@@ -163,7 +179,9 @@ INSTANTIATE_TEST_SUITE_P(UIPanels, LevelNumberTest,
                          ::testing::Values(LevelNumberCase{0, "LEVEL 1", true, 1},
                                            LevelNumberCase{50, "LEVEL 51", false, 51},
                                            LevelNumberCase{51, "LEVEL 52", false, 1},
-                                           LevelNumberCase{103, "LEVEL 104", false, 2}));
+                                           LevelNumberCase{103, "LEVEL 104", false, 2},
+                                           LevelNumberCase{std::numeric_limits<int>::max(),
+                                                           "LEVEL 2147483647", false, 26}));
 
 TEST_F(UIPanelsTest, TheHandSweepsUntilTheFirstPress) {
   StartLevel(0);

@@ -193,6 +193,25 @@ TEST_F(BallTest, DevelopmentKeysLeaveOneShotOrGiveOneBack) {
   EXPECT_EQ(ball.numberofBalls, 3);
 }
 
+TEST_F(BallTest, PPausesTheGameAndPAgainCarriesOn) {
+  StraightArena();
+  step();
+  key(engine::Key::P);
+  step();
+  ASSERT_TRUE(world.paused());
+  const float time = world.time().time();
+  step(3);
+  EXPECT_TRUE(world.paused());
+  EXPECT_EQ(world.time().time(), time);
+  EXPECT_EQ(infos_containing("press P to continue"), 1);
+
+  key(engine::Key::P);
+  step();
+  EXPECT_FALSE(world.paused());
+  step();
+  EXPECT_GT(world.time().time(), time);
+}
+
 TEST_F(BallTest, SetsTheLevelUp) {
   store.set_int("CurrentBall", 1);
   engine::Camera& camera = MainCamera();

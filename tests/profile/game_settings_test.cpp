@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/core/layers.h"
 #include "platform/ui/canvas.h"
 #include "support/world_fixture.h"
@@ -183,6 +185,14 @@ TEST_F(GameSettingsTest, RateOpensTheStorePage) {
   MakeSettings().Rate();
   ASSERT_EQ(device.opened_urls.size(), 1u);
   EXPECT_EQ(device.opened_urls[0], "market://details?id=com.ricochetpaint.game");
+}
+
+TEST_F(GameSettingsTest, TheScoreTestCommandStopsTheEarningsAtTheLimit) {
+  GameSettings& settings = MakeSettings();
+  GameSettings::TotalEarnings(std::numeric_limits<int>::max() - 5);
+  settings.invoke("AddRandomScore", 0);
+  step();
+  EXPECT_EQ(GameSettings::TotalEarnings(), std::numeric_limits<int>::max());
 }
 
 TEST_F(GameSettingsTest, CurrentBallTextureFollowsTheStoredBall) {

@@ -62,6 +62,19 @@ TEST_F(SoundsManagerTest, FollowsTheStoredSwitchesWithinAQuarterSecond) {
   EXPECT_EQ(music->play_generation(), generation);
 }
 
+TEST_F(SoundsManagerTest, KeepsFollowingTheSwitchesAfterAnInactiveSpell) {
+  sounds->game_object().set_active(false);
+  step_seconds(0.5f);
+  sounds->game_object().set_active(true);
+
+  store.set_int("MusicPrefString", 0);
+  step_seconds(0.25f);
+  EXPECT_EQ(music->volume, 0.0f);
+  store.set_int("MusicPrefString", 1);
+  step_seconds(0.25f);
+  EXPECT_EQ(music->volume, 0.5f);
+}
+
 TEST_F(SoundsManagerTest, TheTrackThatPlaysIsNotRestarted) {
   sounds->PlayGameMusic();
   const long generation = music->play_generation();

@@ -95,6 +95,10 @@ void BotPlayer::plan(engine::World& world) {
   query.max_points = path->maxPoints;
   const engine::Vec3 from = ball->transform().position();
   PlannedShot shot;
+  if (!forced_heading_ && !plan_.empty()) {
+    forced_heading_ = plan_.front();
+    plan_.pop_front();
+  }
   if (forced_heading_) {
     shot.heading = *forced_heading_;
     query.forward = heading_forward(shot.heading);

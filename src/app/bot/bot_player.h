@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ class BotPlayer {
 
   // The next shot goes at this heading instead of the planned one.
   void aim_next_at(float heading) { forced_heading_ = heading; }
+  // The next shots go at these headings in turn (a solver's plan); planned ones after that.
+  void follow(const std::vector<float>& headings) {
+    plan_.assign(headings.begin(), headings.end());
+  }
 
   // Feeds the input for one frame, runs it, and looks at the result.
   void step(engine::World& world, float dt);
@@ -65,6 +70,7 @@ class BotPlayer {
   Options options_;
   ShotPlanner planner_;
   std::optional<float> forced_heading_;
+  std::deque<float> plan_;
   Phase phase_ = Phase::Waiting;
   Outcome outcome_ = Outcome::Playing;
   std::vector<Shot> shots_;

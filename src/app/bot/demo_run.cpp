@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <ostream>
 
+#include "app/bot/level_solver.h"
 #include "app/level/level_info.h"
 #include "flow/main_menu.h"
 #include "flow/ui_panels.h"
+#include "platform/core/saturating.h"
 #include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 #include "profile/game_settings.h"
@@ -32,7 +34,8 @@ void print_shot(std::ostream& out, const BotPlayer::Shot& s, int granted) {
 
 }  // namespace
 
-DemoResult run_demo(engine::World& world, std::ostream* out, long max_frames, float dt) {
+DemoResult run_demo(engine::World& world, std::ostream* out, long max_frames, float dt,
+                    const std::vector<float>* plan) {
   DemoResult result;
   if (auto* info = world.find_component<LevelInfo>()) {
     result.file = info->file;
@@ -42,13 +45,26 @@ DemoResult run_demo(engine::World& world, std::ostream* out, long max_frames, fl
   }
   const int coins_before = GameSettings::CoinsAmount();
   if (out)
-    *out << "LEVEL " << MainMenu::LevelNumber() + 1 << " (" << result.file << ", \"" << result.title
-         << "\"): " << result.targets << " targets, " << result.shots_granted << " shots\n";
+    *out << "LEVEL " << engine::saturating_add(MainMenu::LevelNumber(), 1) << " (" << result.file
+         << ", \"" << result.title << "\"): " << result.targets << " targets, "
+         << result.shots_granted << " shots\n";
 
   if (max_frames <= 0) max_frames = kFramesPerShot * (result.shots_granted + 2);
   BotPlayer bot;
   BotPlayer::Shot shot;
   long frame = 0;
+  if (plan) {
+    bot.follow(*plan);
+  } else {
+    // The level's pieces take their places in the collision world on the first frame.
+    world.step(dt);
+    ++frame;
+    LevelSolver::Solution solution = LevelSolver().solve(world);
+    bot.follow(solution.headings);
+    if (out && solution.solved)
+      *out << "the solver clears it in " << solution.par
+           << (solution.par == 1 ? " shot\n" : " shots\n");
+  }
   for (; frame < max_frames && bot.outcome() == BotPlayer::Outcome::Playing; ++frame) {
     bot.step(world, dt);
     while (out && bot.take_finished_shot(shot)) print_shot(*out, shot, result.shots_granted);

@@ -1,15 +1,115 @@
 #include "app/bot/level_check.h"
 
+#include <cstdio>
 #include <ostream>
+#include <set>
 
+#include "app/bot/color_difference.h"
 #include "app/bot/demo_run.h"
+#include "app/bot/level_solver.h"
+#include "app/level/ball_skins.h"
 #include "app/level/game_scenes.h"
 #include "app/level/level_catalog.h"
+#include "app/level/level_data.h"
 #include "app/level/level_loader.h"
 #include "flow/main_menu.h"
 #include "platform/scene/world.h"
 
 namespace app {
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+// Paint against an unpainted target or the floor, and a path line against the floor.
+constexpr float kMinPaintDifference = 40;
+constexpr float kMinPathDifference = 25;
+
+std::string hex(const engine::Color& c) {
+  engine::Color32 b = engine::to_color32(c);
+  char text[16];
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", b.r, b.g, b.b);
+  return text;
+}
+
+std::string difference_fault(const char* what, const engine::Color& a, const engine::Color& b,
+                             float minimum) {
+  float d = color_difference(a, b);
+  if (d >= minimum) return {};
+  char text[160];
+  std::snprintf(text, sizeof text, "%s %s and %s differ by %.0f (at least %.0f wanted)", what,
+                hex(a).c_str(), hex(b).c_str(), d, minimum);
+  return text;
+}
+
+void check_one(int n, const LevelData& level, LevelCheckEntry& entry) {
+  auto fault = [&](std::string text) {
+    if (!text.empty()) entry.faults.push_back(std::move(text));
+  };
+  if (level.title.empty()) fault("no title");
+  for (std::string& f : color_faults(level)) fault(std::move(f));
+
+  // Level scene n plays file n; the stored level number picks the scene.
+  engine::World world;
+  MainMenu::LevelNumber(n - 1);
+  start_game(world);
+  world.step(kFrameTime);  // the level's pieces take their places in the collision world
+  LevelSolver::Solution solution = LevelSolver().solve(world);
+  entry.winning_first_headings = solution.winning_first_headings;
+  if (!solution.unreachable.empty()) {
+    std::string text = "no shot reaches targets";
+    for (int t : solution.unreachable) text += " [" + std::to_string(t) + "]";
+    fault(text);
+  } else if (!solution.solved) {
+    fault("the solver finds no way to clear it");
+  }
+  entry.par = solution.par;
+  entry.solved = solution.solved && solution.par <= entry.shots_granted;
+  if (solution.solved) {
+    if (solution.par > entry.shots_granted)
+      fault("needs " + std::to_string(solution.par) + " shots but grants " +
+            std::to_string(entry.shots_granted));
+    if (entry.recorded_par != solution.par)
+      fault("par is " + std::to_string(solution.par) + " but the file says " +
+            (entry.recorded_par ? std::to_string(entry.recorded_par) : "nothing"));
+    int spare = entry.shots_granted - solution.par;
+    if (spare > allowed_spare_shots(n))
+      fault("grants " + std::to_string(spare) + " shots beyond par; level " + std::to_string(n) +
+            " may grant " + std::to_string(allowed_spare_shots(n)));
+  }
+  if (!entry.solved) return;
+
+  DemoResult result = run_demo(world, nullptr, 0, kFrameTime, &solution.headings);
+  entry.cleared = result.outcome == BotPlayer::Outcome::Complete && result.file == entry.file;
+  entry.shots_used = static_cast<int>(result.shots.size());
+  if (!entry.cleared) fault("the solver's plan did not clear it in play");
+}
+
+}  // namespace
+
+int allowed_spare_shots(int level_number) {
+  static constexpr struct {
+    int last_level;
+    int spare;
+  } kRamp[] = {{10, 3}, {25, 2}, {51, 1}};
+  for (const auto& step : kRamp)
+    if (level_number <= step.last_level) return step.spare;
+  return 1;
+}
+
+std::vector<std::string> color_faults(const LevelData& level) {
+  std::vector<std::string> faults;
+  auto add = [&](std::string text) {
+    if (!text.empty()) faults.push_back(std::move(text));
+  };
+  add(difference_fault("paint and floor", level.paint, level.floor_color, kMinPaintDifference));
+  std::set<std::string> seen;
+  for (const TargetDesc& t : level.targets)
+    if (seen.insert(hex(t.color)).second)
+      add(difference_fault("paint and target", level.paint, t.color, kMinPaintDifference));
+  for (const BallSkin& skin : ball_skins())
+    add(difference_fault(("path of " + std::string(skin.name) + " and floor").c_str(), skin.path,
+                         level.floor_color, kMinPathDifference));
+  return faults;
+}
 
 bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {
   engine::Resources resources;
@@ -19,30 +119,32 @@ bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {
     return false;
   }
   bool all_good = true;
+  std::set<std::string> titles;
+  char line[256];
+  std::snprintf(line, sizeof line, "%-15s %-24s %7s %5s %3s %8s  %s\n", "file", "name", "targets",
+                "shots", "par", "openings", "result");
+  out << line;
   for (int n = 1; n <= catalog.file_count(); ++n) {
     LevelCheckEntry entry;
     entry.file = LevelCatalog::file_name(n);
     if (auto level = load_level(resources, entry.file)) {
       entry.valid = true;
+      entry.title = level->title;
       entry.shots_granted = level->shots;
+      entry.recorded_par = level->par;
       entry.targets = static_cast<int>(level->targets.size());
-      // Level scene n plays file n for the first files; the stored level number picks it.
-      engine::World world;
-      MainMenu::LevelNumber(n - 1);
-      start_game(world);
-      DemoResult result = run_demo(world, nullptr);
-      entry.cleared = result.outcome == BotPlayer::Outcome::Complete && result.file == entry.file;
-      entry.shots_used = static_cast<int>(result.shots.size());
+      if (!level->title.empty() && !titles.insert(level->title).second)
+        entry.faults.push_back("another level has the name \"" + level->title + "\"");
+      check_one(n, *level, entry);
+    } else {
+      entry.faults.push_back("does not load (see the error above)");
     }
-    out << entry.file << ": ";
-    if (!entry.valid)
-      out << "INVALID (see the error above)\n";
-    else if (entry.cleared)
-      out << "ok, " << entry.targets << " targets cleared with " << entry.shots_used << " of "
-          << entry.shots_granted << " shots\n";
-    else
-      out << "NOT CLEARED by the bot with " << entry.shots_granted << " shots\n";
-    all_good = all_good && entry.valid && entry.cleared;
+    std::snprintf(line, sizeof line, "%-15s %-24s %7d %5d %3d %8d  %s\n", entry.file.c_str(),
+                  ("\"" + entry.title + "\"").c_str(), entry.targets, entry.shots_granted,
+                  entry.par, entry.winning_first_headings, entry.ok() ? "ok" : "FAILED");
+    out << line;
+    for (const std::string& f : entry.faults) out << "    " << f << "\n";
+    all_good = all_good && entry.ok();
     if (entries) entries->push_back(entry);
   }
   return all_good;

@@ -8,16 +8,31 @@ namespace app {
 
 struct LevelCheckEntry {
   std::string file;
+  std::string title;
   bool valid = false;    // the file loads and passes validation
-  bool cleared = false;  // the bot cleared it with the shots it grants
+  bool solved = false;   // the solver cleared it within the shots it grants
+  bool cleared = false;  // the bot, following the solver's plan, cleared it in play
   int shots_granted = 0;
   int shots_used = 0;
+  int par = 0;           // the solver's fewest shots
+  int recorded_par = 0;  // what the file says
+  int winning_first_headings = 0;
   int targets = 0;
+  std::vector<std::string> faults;  // every rule the level breaks
+  bool ok() const { return faults.empty(); }
 };
 
-// Validates every shipped level and plays each one headless with the bot, in a fresh world of
-// its own (in-memory settings), printing one line per level. True when every level is valid
-// and cleared.
+// The most shots a level may grant beyond its par, by its place in the run of levels:
+// generous while the player learns, tight at the end.
+int allowed_spare_shots(int level_number);
+
+// The colour rules every level keeps so that paint reads at a glance; one fault line each.
+struct LevelData;
+std::vector<std::string> color_faults(const LevelData& level);
+
+// Validates every shipped level, solves it (the fewest shots, LevelSolver) and plays the
+// solver's plan headless with the bot in a fresh world of its own (in-memory settings),
+// printing one line per level. True when every level passes.
 bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries = nullptr);
 
 }  // namespace app

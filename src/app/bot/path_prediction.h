@@ -11,8 +11,8 @@ class Physics;
 
 namespace app {
 
-// The path PathRayCasting would build for a heading: the same casts, the same start and wall
-// rules and the same point limit, without touching the component's own list.
+// The path PathRayCasting would build for a heading (the game's own TracePath), without
+// touching the component's own list.
 struct PathQuery {
   engine::Vec3 origin;   // world position of the ball's first child (the ray origin)
   engine::Vec3 forward;  // the ball's forward for the heading

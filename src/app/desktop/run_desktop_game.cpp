@@ -18,6 +18,8 @@
 #include "platform/sdl/desktop_device.h"
 #include "platform/sdl/event_pump.h"
 #include "platform/sdl/image_file.h"
+#include "platform/sdl/sdl_image_source.h"
+#include "platform/sdl/ttf_glyph_source.h"
 #include "platform/sdl/window.h"
 
 namespace app {
@@ -48,7 +50,9 @@ int run_desktop_game(const GameOptions& options) {
   world.screen() = {window.drawable_width(), window.drawable_height()};
   prepare_game_world(world, options);
 
-  engine::gl::Renderer renderer(window.gles(), world.resources().root());
+  const engine::sdl::SdlImageSource images;
+  engine::sdl::TtfGlyphSource glyphs;
+  engine::gl::Renderer renderer(window.gles(), world.resources().root(), images, glyphs);
   engine::sdl::AudioMixer audio(world.resources().root());
   engine::sdl::EventPump events(window);
   FramePacer pacer;
@@ -63,14 +67,16 @@ int run_desktop_game(const GameOptions& options) {
   float dt = kScreenshotFrameTime;
   for (int frame = 1;; ++frame) {
     if (!events.pump(world)) break;
+    if (world.input().key_down(engine::Key::DebugView))
+      world.debug_lines().shown = !world.debug_lines().shown;
     world.screen() = {window.drawable_width(), window.drawable_height()};
     if (pilot)
       pilot->step(world, dt);
     else
       world.step(dt);
     audio.update(world);
-    renderer.render(world, world.screen().width, world.screen().height);
     world.debug_gui();
+    renderer.render(world, world.screen().width, world.screen().height);
     const bool due = frames > 0 ? frame >= frames : pilot && pilot->finished();
     if (screenshot && due) {
       const auto pixels = renderer.read_pixels(world.screen().width, world.screen().height);

@@ -2,6 +2,7 @@
 
 #include "app/level/level_layers.h"
 #include "game/auto_rotate.h"
+#include "game/scene_tags.h"
 #include "platform/physics/box_collider.h"
 #include "platform/render/animator.h"
 #include "platform/render/line_renderer.h"
@@ -46,7 +47,7 @@ engine::GameObject& build_arena(engine::World& world, const LevelData& level) {
   auto wall_material = engine::make_material("Wall", level.wall_color);
   for (const ArenaBox& box : level.walls) {
     auto& wall = world.create_object(box.name, &arena.transform());
-    wall.set_tag("Blocks");
+    wall.set_tag(scene_tags::Blocks);
     wall.set_layer(layers::walls());
     add_box(wall, box, wall_material);
     wall.add_component<engine::BoxCollider>();
@@ -55,8 +56,8 @@ engine::GameObject& build_arena(engine::World& world, const LevelData& level) {
 
   // The start zone holds the resting ball: the ball's contact with it keeps it shootable, and
   // a returning path ray meets it. Drawn as a thin pad on the floor.
-  auto& start = world.create_object("Start", &arena.transform());
-  start.set_tag("Start");
+  auto& start = world.create_object(scene_tags::Start, &arena.transform());
+  start.set_tag(scene_tags::Start);
   start.set_layer(engine::Layers::kDefault);
   start.transform().set_local_position(level.start.center);
   start.add_component<engine::BoxCollider>().set_size(level.start.size);
@@ -67,8 +68,8 @@ engine::GameObject& build_arena(engine::World& world, const LevelData& level) {
       engine::MeshShape::Box, engine::make_material("Start Zone", level.start_color));
   pad_mesh.casts_shadow = false;
 
-  auto& floor = world.create_object("Ground", &arena.transform());
-  floor.set_tag("Ground");
+  auto& floor = world.create_object(scene_tags::Ground, &arena.transform());
+  floor.set_tag(scene_tags::Ground);
   floor.set_layer(layers::ground());
   add_box(floor, level.floor, engine::make_material("Ground", level.floor_color));
   floor.get_component<engine::MeshRenderer>()->casts_shadow = false;

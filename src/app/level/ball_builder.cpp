@@ -5,7 +5,9 @@
 #include "app/level/level_layers.h"
 #include "app/level/shipped_pictures.h"
 #include "game/ball_movement.h"
+#include "game/path_debug_rays.h"
 #include "game/path_ray_casting.h"
+#include "game/scene_tags.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/physics/sphere_collider.h"
 #include "platform/render/camera.h"
@@ -36,8 +38,8 @@ engine::GameObject& build_skins(engine::World& world, engine::Transform& ball) {
 
 engine::GameObject& build_ball(engine::World& world, const LevelData& level,
                                engine::LineRenderer& aim_guide) {
-  auto& ball = world.create_object("Ball");
-  ball.set_tag("Ball");
+  auto& ball = world.create_object(scene_tags::Ball);
+  ball.set_tag(scene_tags::Ball);
   ball.set_layer(layers::ball());
   ball.transform().set_position(geometry::kBallHome);
   ball.transform().set_local_scale(engine::Vec3{geometry::kBallRadius * 2});
@@ -63,6 +65,7 @@ engine::GameObject& build_ball(engine::World& world, const LevelData& level,
   path.lineTex = picture(pictures::kPathDashes);
   path.maxPoints = kMaxPathPoints;
   for (const BallSkin& skin : ball_skins()) path.lineColors.push_back(skin.path);
+  ball.add_component<PathDebugRays>();
   return ball;
 }
 

@@ -13,7 +13,7 @@ namespace app {
 
 void register_game_scenes(engine::World& world) {
   world.register_scene(kMenuScene, "Menu", build_menu_scene);
-  for (int scene = 1; scene <= LevelCatalog::kLevelScenes; ++scene) {
+  for (int scene = 1; scene <= MainMenu::LevelSceneCount; ++scene) {
     world.register_scene(scene, "Level " + std::to_string(scene), [scene](engine::World& w) {
       // Read at each load, so a level file fixed on disk plays at the next retry.
       build_level_scene(w, LevelCatalog(w.resources()).level_for_scene(scene));

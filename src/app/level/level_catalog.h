@@ -11,19 +11,17 @@ class Resources;
 
 namespace app {
 
-// The shipped level files: assets/levels/01.json, 02.json, ... numbered without gaps. The 51
-// level scenes share them: scene n (1..51) plays file ((n - 1) % count) + 1, so every scene has
-// a level until all 51 files exist.
+// The shipped level files: assets/levels/01.json, 02.json, ... numbered without gaps. The level
+// scenes (MainMenu::LevelSceneCount of them) share them: scene n plays file ((n - 1) % count) + 1,
+// so every scene has a level until there is a file for each.
 class LevelCatalog {
  public:
-  static constexpr int kLevelScenes = 51;
-
   explicit LevelCatalog(const engine::Resources& resources);
 
   int file_count() const { return count_; }
   // "levels/03.json" for file number 3.
   static std::string file_name(int file_number);
-  // The file number that level scene n (1..51) plays.
+  // The file number that level scene n (1 and up) plays.
   int file_for_scene(int scene) const;
 
   // The level of a scene. A file that does not load is reported and replaced by the nearest

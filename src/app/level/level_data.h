@@ -43,6 +43,7 @@ struct LevelData {
   std::string file;  // "levels/03.json", for messages
   std::string title;
   int shots = 1;  // BallInAlevel
+  int par = 0;    // the fewest shots that clear it, as the level check proved (0: not given)
   // BallMovement.rotationSpeed: heading degrees per viewport width of drag, times the frame
   // time. At 60 frames a second a drag across the whole screen turns 200 degrees.
   float rotation_speed = 12000;

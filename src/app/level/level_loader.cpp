@@ -2,128 +2,29 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <stdexcept>
 
 #include "app/level/footprint.h"
 #include "app/level/level_geometry.h"
+#include "game/scene_tags.h"
+#include "platform/core/json_field.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 
 namespace app {
 namespace {
 
-using nlohmann::json;
+using engine::JsonField;
 
-// A fault in the file: `where` is the path of the field ("targets[4].size").
-struct LevelError : std::runtime_error {
-  LevelError(const std::string& where, const std::string& what)
-      : std::runtime_error(where.empty() ? what : where + ": " + what) {}
-};
+// No coordinate, size or speed of a level comes near this; a larger number is a typing slip.
+constexpr float kNumberLimit = 1e6f;
 
-// A JSON value with the path that leads to it, so every complaint can name its field.
-struct Field {
-  const json& value;
-  std::string path;
+engine::Vec3 positive_size(const JsonField& f) {
+  const engine::Vec3 s = f.vec3();
+  if (s.x <= 0 || s.y <= 0 || s.z <= 0) f.fail("expected 3 positive numbers");
+  return s;
+}
 
-  [[noreturn]] void fail(const std::string& what) const { throw LevelError(path, what); }
-
-  std::string join(std::string_view key) const {
-    return path.empty() ? std::string(key) : path + "." + std::string(key);
-  }
-  bool has(std::string_view key) const { return value.contains(key); }
-  Field operator[](std::string_view key) const {
-    auto it = value.find(key);
-    if (it == value.end()) throw LevelError(join(key), "missing");
-    return {*it, join(key)};
-  }
-  Field at(size_t i) const { return {value[i], path + "[" + std::to_string(i) + "]"}; }
-
-  // An object whose keys are all among the known ones (a misspelt key is a mistake).
-  const Field& object(std::initializer_list<std::string_view> known) const {
-    if (!value.is_object()) fail("expected an object");
-    for (const auto& [key, _] : value.items()) {
-      bool ok = false;
-      for (auto k : known) ok = ok || key == k;
-      if (!ok) throw LevelError(join(key), "unknown field");
-    }
-    return *this;
-  }
-  size_t array(size_t min_size) const {
-    if (!value.is_array()) fail("expected an array");
-    if (value.size() < min_size) fail("expected at least " + std::to_string(min_size) + " entries");
-    return value.size();
-  }
-  float number() const {
-    if (!value.is_number()) fail("expected a number");
-    double d = value.get<double>();
-    if (!std::isfinite(d) || std::abs(d) > 1e6) fail("number out of range");
-    return static_cast<float>(d);
-  }
-  float number_in(float low, float high) const {
-    float n = number();
-    if (n < low || n > high) fail("expected a number from " + fmt(low) + " to " + fmt(high));
-    return n;
-  }
-  int integer_in(int low, int high) const {
-    if (!value.is_number_integer()) fail("expected a whole number");
-    long long n = value.get<long long>();
-    if (n < low || n > high)
-      fail("expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
-    return static_cast<int>(n);
-  }
-  std::string string() const {
-    if (!value.is_string()) fail("expected a text");
-    return value.get<std::string>();
-  }
-  engine::Vec3 vec3() const {
-    if (!value.is_array() || value.size() != 3) fail("expected 3 numbers");
-    for (const auto& v : value)
-      if (!v.is_number()) fail("expected 3 numbers");
-    return {at(0).number(), at(1).number(), at(2).number()};
-  }
-  engine::Vec3 size3() const {
-    engine::Vec3 s = vec3();
-    if (s.x <= 0 || s.y <= 0 || s.z <= 0) fail("expected 3 positive numbers");
-    return s;
-  }
-  engine::Color color() const {
-    if (value.is_string()) return hex_color();
-    if (!value.is_array() || (value.size() != 3 && value.size() != 4))
-      fail("expected \"#RRGGBB\", \"#RRGGBBAA\" or 3 or 4 numbers from 0 to 1");
-    float c[4] = {1, 1, 1, 1};
-    for (size_t i = 0; i < value.size(); ++i) c[i] = at(i).number_in(0, 1);
-    return {c[0], c[1], c[2], c[3]};
-  }
-
- private:
-  static std::string fmt(float f) {
-    std::string s = std::to_string(f);
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') s.pop_back();
-    return s;
-  }
-  engine::Color hex_color() const {
-    std::string s = value.get<std::string>();
-    auto hex = [](char ch) -> int {
-      if (ch >= '0' && ch <= '9') return ch - '0';
-      if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-      if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-      return -1;
-    };
-    if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
-      fail("expected \"#RRGGBB\" or \"#RRGGBBAA\"");
-    float c[4] = {1, 1, 1, 1};
-    for (size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
-      int hi = hex(s[i]), lo = hex(s[i + 1]);
-      if (hi < 0 || lo < 0) fail("expected \"#RRGGBB\" or \"#RRGGBBAA\"");
-      c[k] = static_cast<float>(hi * 16 + lo) / 255.0f;
-    }
-    return {c[0], c[1], c[2], c[3]};
-  }
-};
-
-ArenaBox read_box(const Field& f, std::string default_name, bool turnable) {
+ArenaBox read_box(const JsonField& f, std::string default_name, bool turnable) {
   if (turnable)
     f.object({"name", "center", "size", "rotation"});
   else
@@ -131,12 +32,12 @@ ArenaBox read_box(const Field& f, std::string default_name, bool turnable) {
   ArenaBox box;
   box.name = f.has("name") ? f["name"].string() : std::move(default_name);
   box.center = f["center"].vec3();
-  box.size = f["size"].size3();
+  box.size = positive_size(f["size"]);
   if (turnable && f.has("rotation")) box.rotation_y = f["rotation"].number_in(-360, 360);
   return box;
 }
 
-TargetDesc read_target(const Field& f) {
+TargetDesc read_target(const JsonField& f) {
   f.object({"position", "shape", "size", "rotation", "color"});
   TargetDesc t;
   t.position = f["position"].vec3();
@@ -147,7 +48,7 @@ TargetDesc read_target(const Field& f) {
     t.shape = TargetShape::Cylinder;
   else
     f["shape"].fail("unknown shape \"" + shape + "\" (expected \"box\" or \"cylinder\")");
-  t.size = f.has("size") ? f["size"].size3() : engine::Vec3{0.1f, 0.1f, 0.1f};
+  t.size = f.has("size") ? positive_size(f["size"]) : engine::Vec3{0.1f, 0.1f, 0.1f};
   if (t.shape == TargetShape::Cylinder && std::abs(t.size.x - t.size.z) > 1e-4f)
     f["size"].fail("a cylinder's first and third numbers (its diameter) must be equal");
   if (f.has("rotation")) t.rotation_y = f["rotation"].number_in(-360, 360);
@@ -155,7 +56,7 @@ TargetDesc read_target(const Field& f) {
   return t;
 }
 
-DecorationDesc read_decoration(const Field& f, size_t index) {
+DecorationDesc read_decoration(const JsonField& f, size_t index) {
   f.object({"name", "shape", "position", "size", "rotation", "color", "spin"});
   DecorationDesc d;
   d.name = f.has("name") ? f["name"].string() : "Decoration " + std::to_string(index + 1);
@@ -173,7 +74,7 @@ DecorationDesc read_decoration(const Field& f, size_t index) {
     f["shape"].fail("unknown shape \"" + shape +
                     "\" (expected box, sphere, cylinder, capsule or rounded-box)");
   d.position = f["position"].vec3();
-  d.size = f["size"].size3();
+  d.size = positive_size(f["size"]);
   if (f.has("rotation")) d.rotation_y = f["rotation"].number_in(-360, 360);
   d.color = f["color"].color();
   if (f.has("spin")) d.spin = f["spin"].vec3();
@@ -186,14 +87,14 @@ Footprint footprint_of(const TargetDesc& t) {
 }
 
 // The rules that tie the file to the game's fixed points and keep its pieces apart.
-void check_layout(const LevelData& level, const Field& root) {
+void check_layout(const LevelData& level, const JsonField& root) {
   using namespace geometry;
-  const Field arena = root["arena"];
-  const Field walls = arena["walls"];
+  const JsonField arena = root["arena"];
+  const JsonField walls = arena["walls"];
 
   int top_index = -1;
   for (size_t i = 0; i < level.walls.size(); ++i) {
-    if (level.walls[i].name != "Top") continue;
+    if (level.walls[i].name != scene_tags::TopWall) continue;
     if (top_index >= 0) walls.at(i)["name"].fail("a second wall named \"Top\"");
     top_index = static_cast<int>(i);
   }
@@ -224,10 +125,10 @@ void check_layout(const LevelData& level, const Field& root) {
   }
 
   const Footprint start_outline = Footprint::box(start.center, start.size, 0);
-  const Field targets = root["targets"];
+  const JsonField targets = root["targets"];
   for (size_t i = 0; i < level.targets.size(); ++i) {
     const TargetDesc& t = level.targets[i];
-    const Field field = targets.at(i);
+    const JsonField field = targets.at(i);
     float bottom = t.position.y - t.size.y / 2, top_y = t.position.y + t.size.y / 2;
     if (bottom > kBallHome.y || top_y < kBallHome.y)
       field["position"].fail("the target must reach the ball's height (y 0.05)");
@@ -247,16 +148,33 @@ void check_layout(const LevelData& level, const Field& root) {
   }
 }
 
-LevelData read_level(const json& doc, const std::string& file) {
-  const Field root{doc, ""};
-  root.object({"title", "shots", "rotationSpeed", "colors", "arena", "targets", "decorations"});
+// Keeps the error to one line whatever the file's keys and texts hold.
+std::string one_line(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return text;
+}
+
+// The library's text starts with its own "[json.exception...] " prefix; keep what says what.
+std::string reason(const nlohmann::json::exception& e) {
+  std::string what = e.what();
+  auto end = what.find("] ");
+  return what.rfind("[json.exception", 0) == 0 && end != std::string::npos ? what.substr(end + 2)
+                                                                           : what;
+}
+
+LevelData read_level(const nlohmann::json& doc, const std::string& file) {
+  const JsonField root(doc, "", kNumberLimit);
+  root.object(
+      {"title", "shots", "par", "rotationSpeed", "colors", "arena", "targets", "decorations"});
   LevelData level;
   level.file = file;
   level.title = root.has("title") ? root["title"].string() : "";
   level.shots = root["shots"].integer_in(1, 99);
+  if (root.has("par")) level.par = root["par"].integer_in(1, 99);
   if (root.has("rotationSpeed")) level.rotation_speed = root["rotationSpeed"].number_in(1, 1e5f);
   if (root.has("colors")) {
-    const Field colors = root["colors"];
+    const JsonField colors = root["colors"];
     colors.object({"walls", "floor", "start", "paint"});
     if (colors.has("walls")) level.wall_color = colors["walls"].color();
     if (colors.has("floor")) level.floor_color = colors["floor"].color();
@@ -264,21 +182,21 @@ LevelData read_level(const json& doc, const std::string& file) {
     if (colors.has("paint")) level.paint = colors["paint"].color();
   }
 
-  const Field arena = root["arena"];
+  const JsonField arena = root["arena"];
   arena.object({"walls", "start", "floor"});
-  const Field walls = arena["walls"];
+  const JsonField walls = arena["walls"];
   size_t wall_count = walls.array(1);
   for (size_t i = 0; i < wall_count; ++i)
     level.walls.push_back(read_box(walls.at(i), "Wall " + std::to_string(i + 1), true));
-  level.start = read_box(arena["start"], "Start", false);
-  level.floor = read_box(arena["floor"], "Ground", false);
+  level.start = read_box(arena["start"], scene_tags::Start, false);
+  level.floor = read_box(arena["floor"], scene_tags::Ground, false);
 
-  const Field targets = root["targets"];
+  const JsonField targets = root["targets"];
   size_t target_count = targets.array(1);
   for (size_t i = 0; i < target_count; ++i) level.targets.push_back(read_target(targets.at(i)));
 
   if (root.has("decorations")) {
-    const Field decorations = root["decorations"];
+    const JsonField decorations = root["decorations"];
     size_t count = decorations.array(0);
     for (size_t i = 0; i < count; ++i)
       level.decorations.push_back(read_decoration(decorations.at(i), i));
@@ -292,21 +210,15 @@ LevelData read_level(const json& doc, const std::string& file) {
 
 LevelParseResult parse_level(std::string_view json_text, const std::string& file) {
   LevelParseResult result;
-  json doc;
   try {
-    doc = json::parse(json_text);
-  } catch (const json::parse_error& e) {
-    // The library's text starts with its own prefix; keep only the part that says what and where.
-    std::string what = e.what();
-    auto at = what.find("parse error");
-    result.error = file + ": not valid JSON: " + (at == std::string::npos ? what : what.substr(at));
-    return result;
-  }
-  try {
-    result.level = read_level(doc, file);
-  } catch (const LevelError& e) {
+    result.level = read_level(engine::parse_json(json_text), file);
+  } catch (const engine::JsonFieldError& e) {
     result.error = file + ": " + e.what();
+  } catch (const nlohmann::json::exception& e) {
+    // Whatever else the library meets in a file is the file's fault: one error line, no crash.
+    result.error = file + ": cannot be read: " + reason(e);
   }
+  result.error = one_line(std::move(result.error));
   return result;
 }
 
@@ -324,7 +236,7 @@ std::optional<LevelData> load_level(const engine::Resources& resources, const st
 
 const ArenaBox* LevelData::top_wall() const {
   for (const auto& w : walls)
-    if (w.name == "Top") return &w;
+    if (w.name == scene_tags::TopWall) return &w;
   return nullptr;
 }
 

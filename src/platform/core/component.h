@@ -23,7 +23,9 @@ class World;
 //   on_update        the frame step, once a frame while active and enabled
 //   on_disable       whenever it stops being active and enabled (also before removal)
 //   on_destroy       when removed, at the end of the frame it was removed in
-//   on_debug_gui     development overlay, drawn by a render backend after the frame
+//   on_debug_gui     development overlay, after the frame (World::debug_gui, debug_lines)
+//   on_paused_update instead of all of the above while the world is paused for inspection
+//                    (World::pause): the one place a development aid can end the pause
 class Component : public Object {
  public:
   ~Component() override = default;
@@ -62,6 +64,7 @@ class Component : public Object {
   virtual void on_disable() {}
   virtual void on_destroy() {}
   virtual void on_debug_gui() {}
+  virtual void on_paused_update() {}
 
  private:
   friend class GameObject;

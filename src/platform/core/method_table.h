@@ -26,9 +26,11 @@ class MethodTable {
   template <class T>
   static MethodTable of(std::initializer_list<std::pair<std::string_view, void (T::*)()>> methods) {
     MethodTable table;
-    for (const auto& [name, method] : methods)
+    for (const auto& entry : methods) {
+      void (T::*method)() = entry.second;
       table.entries_.push_back(
-          {std::string(name), [method](Component& c) { (static_cast<T&>(c).*method)(); }});
+          {std::string(entry.first), [method](Component& c) { (static_cast<T&>(c).*method)(); }});
+    }
     return table;
   }
 

@@ -37,6 +37,14 @@ std::vector<Canvas*> root_canvases(World& world) {
   return roots;
 }
 
+// The picture of a sprite-glyph table's entry, or nullptr.
+const Sprite* sprite_glyph(const SpriteAsset* sprites, int index) {
+  if (!sprites) return nullptr;
+  for (const SpriteGlyph& g : sprites->glyphs)
+    if (g.index == index && g.sprite && g.sprite->texture) return g.sprite.get();
+  return nullptr;
+}
+
 }  // namespace
 
 InterfaceRenderer::InterfaceRenderer(bool gles, TextureCache& textures, FontAtlas& fonts)
@@ -150,108 +158,101 @@ void InterfaceRenderer::draw_graphic(Graphic& graphic, float scale) {
   quad.color.a = alpha;
   quad.angle = element_angle(graphic.game_object());
   quad.pivot = quad.rect.min + layout->pivot * quad.rect.size();
-  const Vec2 size = quad.rect.size();
-  if (size.x <= 0 || size.y <= 0) return;
+  if (quad.rect.size().x <= 0 || quad.rect.size().y <= 0) return;
 
-  if (auto* text = dynamic_cast<Text*>(&graphic)) {
-    auto* rich = dynamic_cast<RichText*>(text);
-    TextStyle style;
-    style.face = face_named(text->font);
-    style.pixels_per_unit = scale * layout->transform().lossy_scale().x;
-    style.alignment = text->alignment;
-    std::vector<RichText::Run> runs;
-    if (rich) {
-      style.letter_spacing = rich->character_spacing;
-      style.line_spacing = rich->line_spacing;
-      runs = rich->runs();
+  // Text first: a rich label is a label too.
+  if (auto* text = dynamic_cast<Text*>(&graphic))
+    draw_text(*text, quad, scale, scale * layout->transform().lossy_scale().x);
+  else if (auto* raw = dynamic_cast<RawImage*>(&graphic))
+    draw_raw_image(*raw, quad);
+  else if (auto* image = dynamic_cast<Image*>(&graphic))
+    draw_image(*image, quad, scale);
+}
+
+void InterfaceRenderer::draw_text(const Text& text, const Quad& quad, float scale,
+                                  float pixels_per_unit) {
+  const auto* rich = dynamic_cast<const RichText*>(&text);
+  TextStyle style;
+  style.face = font_face_named(text.font);
+  style.pixels_per_unit = pixels_per_unit;
+  style.alignment = text.alignment;
+  std::vector<RichText::Run> runs;
+  if (rich) {
+    style.letter_spacing = rich->character_spacing;
+    style.line_spacing = rich->line_spacing;
+    runs = rich->runs();
+  } else {
+    runs.push_back({text.text, text.font_size, -1});
+  }
+  const SpriteAsset* sprites = rich && rich->sprite_asset ? rich->sprite_asset.get() : nullptr;
+  const TextLayout laid = layout_text(fonts_, runs, quad.rect, style, [sprites](int index) {
+    const Sprite* s = sprite_glyph(sprites, index);
+    return s ? s->aspect() : 1.0f;
+  });
+
+  // Light text gets a soft drop shadow, so it reads over the bright floor as well as on the
+  // dark backdrop.
+  const float luma = 0.3f * text.color.r + 0.59f * text.color.g + 0.11f * text.color.b;
+  if (luma > 0.55f) draw_text_shadow(laid, quad, std::max(1.0f, 3 * scale));
+  for (const PlacedGlyph& g : laid.glyphs) {
+    Quad piece = quad;
+    piece.rect = {g.min, g.max};
+    if (g.sprite >= 0) {
+      const Sprite* s = sprite_glyph(sprites, g.sprite);
+      if (!s) continue;  // an unknown glyph index leaves its place empty
+      piece.color = {1, 1, 1, quad.color.a};
+      piece.uv0 = s->uv0;
+      piece.uv1 = s->uv1;
+      add(piece, textures_.get(s->texture));
     } else {
-      runs.push_back({text->text, text->font_size, -1});
+      piece.uv0 = g.uv0;
+      piece.uv1 = g.uv1;
+      add(piece, fonts_.texture());
     }
-    const SpriteAsset* glyphs = rich && rich->sprite_asset ? rich->sprite_asset.get() : nullptr;
-    auto sprite_of = [glyphs](int index) -> const Sprite* {
-      if (!glyphs) return nullptr;
-      for (const SpriteGlyph& g : glyphs->glyphs)
-        if (g.index == index && g.sprite && g.sprite->texture) return g.sprite.get();
-      return nullptr;
-    };
-    auto aspect = [&](int index) {
-      const Sprite* s = sprite_of(index);
-      return s ? s->aspect() : 1.0f;
-    };
-    const TextLayout laid = layout_text(fonts_, runs, quad.rect, style, aspect);
-    // Light text gets a soft drop shadow, so it reads over the bright floor as well as on
-    // the dark backdrop.
-    const float luma = 0.3f * text->color.r + 0.59f * text->color.g + 0.11f * text->color.b;
-    if (luma > 0.55f) {
-      const float drop = std::max(1.0f, 3 * scale);
-      for (const PlacedGlyph& g : laid.glyphs) {
-        if (g.sprite >= 0) continue;
-        Quad shadow = quad;
-        shadow.rect = {g.min + Vec2(0, -drop), g.max + Vec2(0, -drop)};
-        shadow.uv0 = g.uv0;
-        shadow.uv1 = g.uv1;
-        shadow.color = {0.05f, 0.05f, 0.1f, 0.45f * alpha};
-        add(shadow, fonts_.texture());
-      }
-    }
-    for (const PlacedGlyph& g : laid.glyphs) {
-      Quad piece = quad;
-      piece.rect = {g.min, g.max};
-      if (g.sprite >= 0) {
-        const Sprite* s = sprite_of(g.sprite);
-        if (!s) continue;  // an unknown glyph index leaves its place empty
-        piece.color = {1, 1, 1, alpha};
-        piece.uv0 = s->uv0;
-        piece.uv1 = s->uv1;
-        add(piece, textures_.get(s->texture));
-      } else {
-        piece.uv0 = g.uv0;
-        piece.uv1 = g.uv1;
-        add(piece, fonts_.texture());
-      }
-    }
-    if (caret_wanted(*text))
-      draw_caret(quad, laid, text->font_size * style.pixels_per_unit, text->alignment);
-    return;
   }
+  if (caret_wanted(text)) draw_caret(quad, laid, text.font_size * pixels_per_unit, text.alignment);
+}
 
-  if (auto* raw = dynamic_cast<RawImage*>(&graphic)) {
-    // What a camera drew has its first row at the bottom.
-    if (raw->texture && raw->texture->render_target) quad.uv0 = {0, 1}, quad.uv1 = {1, 0};
-    add(quad, textures_.get(raw->texture));
-    return;
+void InterfaceRenderer::draw_text_shadow(const TextLayout& laid, const Quad& quad, float drop) {
+  for (const PlacedGlyph& g : laid.glyphs) {
+    if (g.sprite >= 0) continue;
+    Quad shadow = quad;
+    shadow.rect = {g.min + Vec2(0, -drop), g.max + Vec2(0, -drop)};
+    shadow.uv0 = g.uv0;
+    shadow.uv1 = g.uv1;
+    shadow.color = {0.05f, 0.05f, 0.1f, 0.45f * quad.color.a};
+    add(shadow, fonts_.texture());
   }
+}
 
-  auto* image = dynamic_cast<Image*>(&graphic);
-  if (!image) return;
-  const TexturePtr texture = image->sprite ? image->sprite->texture : nullptr;
-  if (texture) quad.uv0 = image->sprite->uv0, quad.uv1 = image->sprite->uv1;
-  if (texture && image->preserve_aspect && texture->width > 0 && texture->height > 0) {
-    const float aspect = image->sprite->aspect();
+void InterfaceRenderer::draw_raw_image(const RawImage& raw, Quad quad) {
+  // What a camera drew has its first row at the bottom.
+  if (raw.texture && raw.texture->render_target) quad.uv0 = {0, 1}, quad.uv1 = {1, 0};
+  add(quad, textures_.get(raw.texture));
+}
+
+void InterfaceRenderer::draw_image(const Image& image, Quad quad, float scale) {
+  const Vec2 size = quad.rect.size();
+  const TexturePtr texture = image.sprite ? image.sprite->texture : nullptr;
+  if (texture) quad.uv0 = image.sprite->uv0, quad.uv1 = image.sprite->uv1;
+  if (texture && image.preserve_aspect && texture->width > 0 && texture->height > 0) {
+    const float aspect = image.sprite->aspect();
     Vec2 fit =
         size.x / size.y > aspect ? Vec2(size.y * aspect, size.y) : Vec2(size.x, size.x / aspect);
     const Vec2 c = quad.rect.center();
     quad.rect = {c - fit * 0.5f, c + fit * 0.5f};
   }
-  if (image->type == Image::Type::Filled) {
-    const float f = std::clamp(image->fill_amount, 0.0f, 1.0f);
+  if (image.type == Image::Type::Filled) {
+    const float f = std::clamp(image.fill_amount, 0.0f, 1.0f);
     if (f <= 0) return;
     quad.rect.max.x = quad.rect.min.x + quad.rect.size().x * f;
     quad.uv1.x = quad.uv0.x + (quad.uv1.x - quad.uv0.x) * f;
   }
-  if (image->rounded) {
+  if (image.rounded) {
     quad.radius =
         std::min(0.5f * std::min(quad.rect.size().x, quad.rect.size().y), kCornerRadius * scale);
     // Raised cards and buttons cast a soft shadow; small or faint ones do not.
-    if (quad.color.a > 0.5f && std::min(size.x, size.y) > 40 * scale) {
-      Quad shadow = quad;
-      shadow.rect.min.y -= kShadowDrop * scale;
-      shadow.rect.max.y -= kShadowDrop * scale;
-      shadow.color = {0, 0, 0, 0.3f * alpha};
-      shadow.softness = kShadowSoftness * scale;
-      shadow.uv0 = shadow.uv1 = fonts_.white_uv();
-      add(shadow, fonts_.texture());
-    }
+    if (quad.color.a > 0.5f && std::min(size.x, size.y) > 40 * scale) draw_card_shadow(quad, scale);
   }
   if (!texture) {
     quad.uv0 = quad.uv1 = fonts_.white_uv();
@@ -259,6 +260,16 @@ void InterfaceRenderer::draw_graphic(Graphic& graphic, float scale) {
   } else {
     add(quad, textures_.get(texture));
   }
+}
+
+void InterfaceRenderer::draw_card_shadow(const Quad& card, float scale) {
+  Quad shadow = card;
+  shadow.rect.min.y -= kShadowDrop * scale;
+  shadow.rect.max.y -= kShadowDrop * scale;
+  shadow.color = {0, 0, 0, 0.3f * card.color.a};
+  shadow.softness = kShadowSoftness * scale;
+  shadow.uv0 = shadow.uv1 = fonts_.white_uv();
+  add(shadow, fonts_.texture());
 }
 
 bool InterfaceRenderer::caret_wanted(const Text& label) const {

@@ -59,6 +59,11 @@ class InterfaceRenderer {
   void pop_mask();
   void apply_clip();
   void draw_graphic(Graphic& graphic, float canvas_scale);
+  void draw_text(const Text& text, const Quad& quad, float canvas_scale, float pixels_per_unit);
+  void draw_text_shadow(const TextLayout& laid, const Quad& quad, float drop);
+  void draw_raw_image(const RawImage& raw, Quad quad);
+  void draw_image(const Image& image, Quad quad, float canvas_scale);
+  void draw_card_shadow(const Quad& card, float canvas_scale);
   void add(const Quad& quad, GLuint texture);
   bool caret_wanted(const Text& label) const;
   void draw_caret(const Quad& text_quad, const TextLayout& laid, float height,

@@ -9,8 +9,10 @@
 
 namespace engine::gl {
 
-Renderer::Renderer(bool gles, std::filesystem::path assets_root)
-    : textures_(std::move(assets_root)),
+Renderer::Renderer(bool gles, std::filesystem::path assets_root, const ImageSource& images,
+                   GlyphSource& glyphs)
+    : textures_(std::move(assets_root), images),
+      fonts_(glyphs),
       scene_(gles, meshes_, textures_),
       interface_(gles, textures_, fonts_),
       post_("post", shaders::kPostVertex, shaders::kPostFragment, gles),

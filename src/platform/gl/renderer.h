@@ -18,6 +18,8 @@
 #include "platform/gl/shader_program.h"
 #include "platform/gl/texture_cache.h"
 #include "platform/render/camera.h"
+#include "platform/render/glyph_source.h"
+#include "platform/render/image_source.h"
 
 namespace engine {
 class World;
@@ -31,7 +33,9 @@ namespace engine::gl {
 // asks for it, and the interface on top. Needs a current GL context for its whole life.
 class Renderer {
  public:
-  Renderer(bool gles, std::filesystem::path assets_root);
+  // The sources decode pictures and rasterise text; they outlive the renderer.
+  Renderer(bool gles, std::filesystem::path assets_root, const ImageSource& images,
+           GlyphSource& glyphs);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

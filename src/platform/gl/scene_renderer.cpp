@@ -24,6 +24,7 @@ const Vec3 kLightColor{0.52f, 0.5f, 0.47f};
 const Vec3 kSky{0.38f, 0.4f, 0.46f};
 const Vec3 kGround{0.26f, 0.24f, 0.27f};
 constexpr float kShadowSoftness = 0.025f;  // world units either side of a shadow's edge
+constexpr float kDebugLineWidth = 0.012f;  // world units
 const MaterialPtr kDefaultMaterial = make_material("Default", {0.8f, 0.8f, 0.82f, 1});
 
 Vec4 to_vec4(Color c) {
@@ -122,6 +123,7 @@ void SceneRenderer::collect(World& world) {
   shadows_.clear();
   screen_lines_.clear();
   world_lines_.clear();
+  debug_lines_.clear();
 
   floor_height_ = 0;
   const GameObject* ground = world.find_with_tag("Ground");
@@ -183,6 +185,11 @@ void SceneRenderer::collect(World& world) {
     const Material& m = line->material ? *line->material : *kDefaultMaterial;
     world_lines_.push_back({line->positions, line->width, m.color, textures_.get(m.texture)});
   }
+
+  if (world.debug_lines().shown)
+    for (const DebugLines::Line& line : world.debug_lines().lines())
+      debug_lines_.push_back(
+          {{line.from, line.to}, kDebugLineWidth, line.color, textures_.get(nullptr)});
 }
 
 void SceneRenderer::bind_instance_attributes(GLuint buffer, size_t first) {
@@ -370,6 +377,14 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
       build_screen_line(line.points, view_projection, size, line.look, vertices);
       draw_ribbons(vertices, line.texture, stats);
     }
+  }
+
+  // Development rays go over everything, walls included.
+  glDisable(GL_DEPTH_TEST);
+  for (const WorldLineDraw& line : debug_lines_) {
+    std::vector<RibbonVertex> vertices;
+    build_world_line(line.points, line.width, eye, view_projection, line.color, vertices);
+    draw_ribbons(vertices, line.texture, stats);
   }
 
   glDepthMask(GL_TRUE);

@@ -92,6 +92,7 @@ class SceneRenderer {
   std::vector<Shadow> shadows_;
   std::vector<ScreenLineDraw> screen_lines_;
   std::vector<WorldLineDraw> world_lines_;
+  std::vector<WorldLineDraw> debug_lines_;  // while the development views are on
 };
 
 }  // namespace engine::gl

@@ -65,30 +65,34 @@ std::u32string decode_utf8(const std::string& text) {
   return out;
 }
 
-TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs, const Rect& rect,
-                       const TextStyle& style, const std::function<float(int)>& sprite_aspect) {
-  TextLayout layout;
-  if (!atlas.ok()) return layout;
-  const float ppu = style.pixels_per_unit;
-  const float letter = style.letter_spacing * ppu;
+namespace {
 
-  // Measure every character and sprite at the pixel size it will be drawn at.
+// Every character and sprite of the runs, measured at the pixel size it will be drawn at.
+struct Measured {
   std::vector<Item> items;
+  // The largest raster size and its scale: the height of an empty line.
   int base_pixels = 1;
   float base_factor = 1;
+};
+
+Measured measure(FontAtlas& atlas, const std::vector<RichText::Run>& runs, const TextStyle& style,
+                 const std::function<float(int)>& sprite_aspect) {
+  const float ppu = style.pixels_per_unit;
+  const float letter = style.letter_spacing * ppu;
+  Measured out;
   for (const RichText::Run& run : runs) {
     const float size = run.size * ppu;
     if (size < 1) continue;  // too small to read: nothing is drawn
     const int pixels = raster_size(size);
     const float f = size / pixels;
-    if (pixels > base_pixels) base_pixels = pixels, base_factor = f;
-    const FontAtlas::Metrics m = atlas.metrics(style.face, pixels);
+    if (pixels > out.base_pixels) out.base_pixels = pixels, out.base_factor = f;
+    const FontMetrics m = atlas.metrics(style.face, pixels);
     Item proto{0, -1, pixels, f, size, 0, m.ascent * f, m.descent * f, m.line_skip * f};
     if (run.sprite >= 0) {
       Item item = proto;
       item.sprite = run.sprite;
       item.advance = size * 1.05f * sprite_aspect(run.sprite) + size * 0.12f + letter;
-      items.push_back(item);
+      out.items.push_back(item);
       continue;
     }
     const std::u32string codes = decode_utf8(run.text);
@@ -101,12 +105,19 @@ TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs,
           advance += atlas.kerning(style.face, pixels, codes[i], codes[i + 1]);
         item.advance = advance * f + letter;
       }
-      items.push_back(item);
+      out.items.push_back(item);
     }
   }
+  return out;
+}
 
-  // Greedy word wrap.
-  const float max_width = std::max(rect.size().x, 1.0f);
+bool is_line_break(const Item& item) {
+  return item.sprite < 0 && item.code == '\n';
+}
+
+// Greedy word wrap: a word that does not fit starts a new line (a word wider than the whole
+// line stays whole); spaces at the end of a line and at the start of a wrapped one go.
+std::vector<Line> wrap(const std::vector<Item>& items, float max_width) {
   std::vector<Line> lines(1);
   auto finish_line = [&] {
     Line& line = lines.back();
@@ -117,19 +128,19 @@ TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs,
     lines.emplace_back();
   };
   for (size_t i = 0; i < items.size();) {
-    if (items[i].sprite < 0 && items[i].code == '\n') {
+    if (is_line_break(items[i])) {
       finish_line();
       ++i;
       continue;
     }
+    // The next piece: one space, or a word up to the next space or break.
     size_t end = i;
     float width = 0;
     if (is_space(items[i])) {
       width = items[i].advance;
       end = i + 1;
     } else {
-      while (end < items.size() && !is_space(items[end]) &&
-             !(items[end].sprite < 0 && items[end].code == '\n'))
+      while (end < items.size() && !is_space(items[end]) && !is_line_break(items[end]))
         width += items[end++].advance;
     }
     Line* line = &lines.back();
@@ -144,8 +155,13 @@ TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs,
     }
     i = end;
   }
+  return lines;
+}
 
-  const FontAtlas::Metrics base = atlas.metrics(style.face, base_pixels);
+// Each line's height from its tallest item (an empty line from the base size); the block's
+// size goes into the layout.
+void measure_lines(std::vector<Line>& lines, const FontMetrics& base, float base_factor,
+                   float line_spacing, TextLayout& layout) {
   float total = 0;
   for (Line& line : lines) {
     line.ascent = line.items.empty() ? base.ascent * base_factor : 0;
@@ -159,12 +175,16 @@ TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs,
     total += line.skip;
     layout.size.x = std::max(layout.size.x, line.width);
   }
-  total += style.line_spacing * ppu * static_cast<float>(lines.size() - 1);
+  total += line_spacing * static_cast<float>(lines.size() - 1);
   layout.size.y = total;
   layout.lines = static_cast<int>(lines.size());
+}
 
-  // Lines centred as a block; each line's glyphs sit on its baseline.
-  float top = std::round(rect.center().y + total / 2);
+// Lines centred as a block; each line's glyphs sit on its baseline, aligned as asked.
+void place(FontAtlas& atlas, const std::vector<Line>& lines, const Rect& rect,
+           const TextStyle& style, float line_spacing,
+           const std::function<float(int)>& sprite_aspect, TextLayout& layout) {
+  float top = std::round(rect.center().y + layout.size.y / 2);
   for (const Line& line : lines) {
     const float gap = (line.skip - line.ascent - line.descent) / 2;
     const float baseline = std::round(top - gap - line.ascent);
@@ -188,8 +208,22 @@ TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs,
       }
       pen += item.advance;
     }
-    top -= line.skip + style.line_spacing * ppu;
+    top -= line.skip + line_spacing;
   }
+}
+
+}  // namespace
+
+TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs, const Rect& rect,
+                       const TextStyle& style, const std::function<float(int)>& sprite_aspect) {
+  TextLayout layout;
+  if (!atlas.ok()) return layout;
+  const Measured measured = measure(atlas, runs, style, sprite_aspect);
+  std::vector<Line> lines = wrap(measured.items, std::max(rect.size().x, 1.0f));
+  const float line_spacing = style.line_spacing * style.pixels_per_unit;
+  measure_lines(lines, atlas.metrics(style.face, measured.base_pixels), measured.base_factor,
+                line_spacing, layout);
+  place(atlas, lines, rect, style, line_spacing, sprite_aspect, layout);
   return layout;
 }
 

@@ -11,7 +11,7 @@
 namespace engine::gl {
 
 struct TextStyle {
-  Face face = Face::Body;
+  FontFace face = FontFace::Body;
   float pixels_per_unit = 1;  // screen pixels per canvas unit
   TextAlignment alignment = TextAlignment::Center;
   float letter_spacing = 0;  // extra canvas units after each character

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "platform/core/log.h"
-#include "platform/sdl/image_file.h"
 
 namespace engine::gl {
 
@@ -23,7 +22,8 @@ GLuint make_texture(int width, int height, const uint8_t* rgba, bool mipmaps) {
   return id;
 }
 
-TextureCache::TextureCache(std::filesystem::path assets_root) : root_(std::move(assets_root)) {
+TextureCache::TextureCache(std::filesystem::path assets_root, const ImageSource& images)
+    : root_(std::move(assets_root)), images_(images) {
   const uint8_t pixel[4] = {255, 255, 255, 255};
   white_ = make_texture(1, 1, pixel, false);
 }
@@ -41,7 +41,7 @@ GLuint TextureCache::upload(Texture& texture) {
     return id;
   }
   if (texture.rgba.empty() && texture.name.ends_with(".png")) {
-    if (TexturePtr file = sdl::load_texture(root_ / texture.name, texture.name)) {
+    if (TexturePtr file = images_.load(root_ / texture.name, texture.name)) {
       texture.width = file->width;
       texture.height = file->height;
       texture.rgba = std::move(file->rgba);

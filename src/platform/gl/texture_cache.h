@@ -7,16 +7,18 @@
 #include <unordered_map>
 
 #include "platform/render/assets.h"
+#include "platform/render/image_source.h"
 
 namespace engine::gl {
 
 // GL textures for the engine's textures, made on first use and dropped once the engine's
 // texture is gone. A texture with no pixels whose name ends in ".png" is read from that file
-// under the assets folder (so scenes can name shipped pictures without decoding them).
+// under the assets folder by the image source (so scenes can name shipped pictures without
+// decoding them).
 // A texture marked render_target gets an empty GL texture that a camera draws into.
 class TextureCache {
  public:
-  explicit TextureCache(std::filesystem::path assets_root);
+  TextureCache(std::filesystem::path assets_root, const ImageSource& images);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -36,6 +38,7 @@ class TextureCache {
   GLuint upload(Texture& texture);
 
   std::filesystem::path root_;
+  const ImageSource& images_;
   GLuint white_ = 0;
   std::unordered_map<const Texture*, Entry> entries_;
 };

@@ -7,7 +7,19 @@
 
 namespace engine {
 
-enum class Key { P, KeypadPlus, KeypadMinus, Escape, Space, Enter, Backspace, Left, Right, Count };
+enum class Key {
+  P,
+  KeypadPlus,
+  KeypadMinus,
+  Escape,
+  Space,
+  Enter,
+  Backspace,
+  Left,
+  Right,
+  DebugView,  // F3 on a desktop keyboard: the development views
+  Count
+};
 
 // The one pointer (mouse or first finger) and the keyboard, as seen by this frame.
 // Backends and scripts feed events at any time between frames; the frame that follows sees

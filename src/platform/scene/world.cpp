@@ -230,11 +230,6 @@ void World::apply_scene_load() {
 
 // --- Frames ---
 
-void World::pause() {
-  if (!paused_) Log::info("game paused for inspection; press P to continue");
-  paused_ = true;
-}
-
 void World::start_pending() {
   for (size_t i = 0; i < pending_start_.size(); ++i) {
     Component* c = pending_start_[i];
@@ -247,8 +242,7 @@ void World::start_pending() {
 
 void World::step(float delta_time) {
   if (paused_) {
-    if (input_.key_down(Key::P)) paused_ = false;
-    input_.end_frame();
+    step_paused();
     return;
   }
   BusyScope frame(*this);
@@ -280,7 +274,17 @@ void World::step(float delta_time) {
   input_.end_frame();
 }
 
+void World::step_paused() {
+  BusyScope frame(*this);
+  for (size_t i = 0; i < components_.size(); ++i) {
+    Component* c = components_[i];
+    if (c->live_ && c->started_ && !c->removed_) c->on_paused_update();
+  }
+  input_.end_frame();
+}
+
 void World::debug_gui() {
+  debug_lines_.clear();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
     if (c->live_ && !c->removed_) c->on_debug_gui();

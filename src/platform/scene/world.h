@@ -14,6 +14,7 @@
 #include "platform/core/time.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
+#include "platform/render/debug_lines.h"
 
 namespace engine {
 
@@ -106,11 +107,14 @@ class World {
 
   // --- Frames ---
   void step(float delta_time);
-  // Pauses the game for inspection: frames do nothing until P is pressed again or resume().
-  void pause();
+  // Pauses the game for inspection: until resume(), a frame only runs on_paused_update of the
+  // started components and clears the input's per-frame flags. Time, physics, updates,
+  // scheduled calls, routines and tweens stand still.
+  void pause() { paused_ = true; }
   void resume() { paused_ = false; }
   bool paused() const { return paused_; }
-  // Development overlay: on_debug_gui of every active and enabled component.
+  // Development overlay: empties debug_lines(), then on_debug_gui of every active and enabled
+  // component. The desktop game calls it after each frame, before drawing.
   void debug_gui();
 
   // --- Services ---
@@ -129,6 +133,7 @@ class World {
   void set_clock(std::unique_ptr<Clock> clock) { clock_ = std::move(clock); }
   SettingsStore& settings();
   void set_settings(std::unique_ptr<SettingsStore> store);
+  DebugLines& debug_lines() { return debug_lines_; }
   Device& device() { return *device_; }
   void set_device(std::unique_ptr<Device> device) { device_ = std::move(device); }
 
@@ -139,6 +144,7 @@ class World {
 
   void register_component(Component& component);
   void start_pending();
+  void step_paused();
   void process_removals();
   void destroy_now(GameObject& object);
   void apply_scene_load();
@@ -164,6 +170,7 @@ class World {
   Screen screen_;
   Random random_;
   Resources resources_;
+  DebugLines debug_lines_;
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<Device> device_;

@@ -34,6 +34,8 @@ std::optional<Key> key_of(SDL_Keycode code) {
       return Key::Left;
     case SDLK_RIGHT:
       return Key::Right;
+    case SDLK_F3:
+      return Key::DebugView;
     default:
       return std::nullopt;
   }

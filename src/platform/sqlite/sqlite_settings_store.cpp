@@ -1,8 +1,10 @@
 #include "platform/sqlite/sqlite_settings_store.h"
 
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <limits>
+#include <optional>
 #include <utility>
 
 #include "platform/core/log.h"
@@ -54,6 +56,12 @@ SqlResult configure(sqlite3* db) {
   return {};
 }
 
+constexpr const char* kSelectSql = "SELECT value FROM settings WHERE key = ?1";
+constexpr const char* kUpsertSql =
+    "INSERT INTO settings (key, value) VALUES (?1, ?2)"
+    " ON CONFLICT (key) DO UPDATE SET value = excluded.value";
+constexpr const char* kDeleteSql = "DELETE FROM settings WHERE key = ?1";
+
 bool is_damage(int code) {
   code &= 0xff;
   return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
@@ -71,6 +79,109 @@ int step_once(sqlite3_stmt* statement) {
   return rc;
 }
 
+namespace fs = std::filesystem;
+
+// What SQLite makes of a file on one connection: whether it reads whole, and whether it holds a
+// settings table of our shape.
+struct Verdict {
+  SqlResult result;
+  bool has_table = false;
+};
+
+Verdict inspect(sqlite3* db) {
+  Verdict verdict{check(db)};
+  if (verdict.result.code != SQLITE_OK) return verdict;
+  SqlResult tables = run_sql(db, "SELECT count(*) FROM sqlite_schema WHERE name = 'settings'");
+  if (tables.code != SQLITE_OK) return {tables};
+  verdict.has_table = tables.text != "0";
+  if (!verdict.has_table) return verdict;
+  for (const char* sql : {kSelectSql, kUpsertSql, kDeleteSql}) {
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
+    sqlite3_finalize(raw);
+    if (rc == SQLITE_ERROR)
+      return {{SQLITE_NOTADB, std::string("not a settings file: ") + sqlite3_errmsg(db)}};
+    if (rc != SQLITE_OK) return {{rc, sqlite3_errmsg(db)}};
+  }
+  return verdict;
+}
+
+Verdict inspect_file(const std::string& uri, int flags) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(uri.c_str(), &raw, flags | SQLITE_OPEN_URI, nullptr);
+  std::unique_ptr<sqlite3, decltype(&sqlite3_close_v2)> db(raw, sqlite3_close_v2);
+  if (rc != SQLITE_OK) return {{rc, raw ? sqlite3_errmsg(raw) : "out of memory"}};
+  return inspect(raw);
+}
+
+std::string file_uri(const fs::path& file, const char* query) {
+  std::string uri = "file:";
+  for (char c : fs::absolute(file).string()) {
+    if (c == '?' || c == '#' || c == '%') {
+      static const char* hex = "0123456789ABCDEF";
+      uri += '%';
+      uri += hex[static_cast<unsigned char>(c) >> 4];
+      uri += hex[c & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + query;
+}
+
+bool non_empty(const fs::path& file) {
+  std::error_code error;
+  return fs::file_size(file, error) > 0 && !error;
+}
+
+// The file as its logs make it, judged on scratch copies so that SQLite's recovery, which
+// writes, never touches the originals.
+Verdict inspect_with_logs(const fs::path& file) {
+  std::string pattern = (fs::temp_directory_path() / "rp-settings-check-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return {{SQLITE_CANTOPEN, "no scratch folder to check it in"}};
+  const fs::path scratch = pattern;
+  const fs::path copy = scratch / file.filename();
+  std::error_code error;
+  fs::copy_file(file, copy, error);
+  for (const char* suffix : SqliteSettingsStore::kLogSuffixes) {
+    const fs::path log = file.string() + suffix;
+    if (!error && fs::exists(log)) fs::copy_file(log, copy.string() + suffix, error);
+  }
+  Verdict verdict = error ? Verdict{{SQLITE_CANTOPEN, "cannot copy it to check it"}}
+                          : inspect_file(file_uri(copy, ""), SQLITE_OPEN_READWRITE);
+  fs::remove_all(scratch, error);
+  return verdict;
+}
+
+// Judges an existing file without writing to it: first the file alone, read as immutable, then
+// with the log or journal beside it. A log that turns a sound settings file into something
+// else, or into a damaged one, is not this file's own.
+std::optional<SqliteSettingsStore::OpenResult> judge_existing(const fs::path& file) {
+  using Status = SqliteSettingsStore::OpenStatus;
+  if (!non_empty(file)) return std::nullopt;
+  Verdict alone = inspect_file(file_uri(file, "?immutable=1"), SQLITE_OPEN_READONLY);
+  if (alone.result.code != SQLITE_OK) {
+    return SqliteSettingsStore::OpenResult{
+        is_damage(alone.result.code) ? Status::Damaged : Status::Unavailable, nullptr,
+        alone.result.text};
+  }
+  bool has_log = false;
+  for (const char* suffix : SqliteSettingsStore::kLogSuffixes)
+    has_log = has_log || non_empty(file.string() + suffix);
+  if (!has_log) return std::nullopt;
+
+  Verdict logged = inspect_with_logs(file);
+  if (logged.result.code != SQLITE_OK && !is_damage(logged.result.code))
+    return SqliteSettingsStore::OpenResult{Status::Unavailable, nullptr, logged.result.text};
+  if (is_damage(logged.result.code))
+    return SqliteSettingsStore::OpenResult{Status::StrayLog, nullptr,
+                                           "its log makes it unreadable: " + logged.result.text};
+  if (alone.has_table && !logged.has_table)
+    return SqliteSettingsStore::OpenResult{Status::StrayLog, nullptr,
+                                           "its log belongs to another database"};
+  return std::nullopt;
+}
+
 }  // namespace
 
 void SqliteSettingsStore::CloseDatabase::operator()(sqlite3* db) const {
@@ -82,6 +193,7 @@ void SqliteSettingsStore::FinalizeStatement::operator()(sqlite3_stmt* statement)
 }
 
 SqliteSettingsStore::OpenResult SqliteSettingsStore::open(const std::filesystem::path& file) {
+  if (auto verdict = judge_existing(file)) return std::move(*verdict);
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   std::unique_ptr<SqliteSettingsStore> store(new SqliteSettingsStore(file, raw));
@@ -127,14 +239,8 @@ SqliteSettingsStore::~SqliteSettingsStore() {
 
 int SqliteSettingsStore::prepare() {
   const std::pair<Statement*, const char*> statements[] = {
-      {&select_, "SELECT value FROM settings WHERE key = ?1"},
-      {&upsert_,
-       "INSERT INTO settings (key, value) VALUES (?1, ?2)"
-       " ON CONFLICT (key) DO UPDATE SET value = excluded.value"},
-      {&delete_, "DELETE FROM settings WHERE key = ?1"},
-      {&begin_, "BEGIN IMMEDIATE"},
-      {&commit_, "COMMIT"},
-      {&rollback_, "ROLLBACK"},
+      {&select_, kSelectSql},       {&upsert_, kUpsertSql}, {&delete_, kDeleteSql},
+      {&begin_, "BEGIN IMMEDIATE"}, {&commit_, "COMMIT"},   {&rollback_, "ROLLBACK"},
   };
   for (auto [statement, sql] : statements) {
     sqlite3_stmt* raw = nullptr;

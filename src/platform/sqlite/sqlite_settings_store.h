@@ -23,6 +23,7 @@ class SqliteSettingsStore final : public SettingsStore {
   enum class OpenStatus {
     Opened,
     Damaged,      // the file exists but is not a usable settings database
+    StrayLog,     // the file is sound, but the log or journal beside it is not its own
     Unavailable,  // the file cannot be opened or written
   };
   struct OpenResult {
@@ -31,8 +32,11 @@ class SqliteSettingsStore final : public SettingsStore {
     std::string reason;                          // why not, otherwise
   };
 
-  // Opens the file, creating it when missing. Leaves a damaged file untouched.
+  // Opens the file, creating it when missing. An existing file is judged first on connections
+  // that cannot write it, so a damaged file, or one with a stray log, is left untouched.
   static OpenResult open(const std::filesystem::path& file);
+  // The files beside a settings file that SQLite reads into it when opening it for writing.
+  static constexpr const char* kLogSuffixes[] = {"-wal", "-journal"};
 
   ~SqliteSettingsStore() override;
 

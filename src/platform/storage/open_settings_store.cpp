@@ -56,20 +56,49 @@ std::string timestamp() {
   return text;
 }
 
-// Renames the file, and the journal files beside it that belong to it, to an unused name.
-std::optional<fs::path> move_aside(const fs::path& file, std::error_code& error) {
+// An unused name beside the file to keep a damaged one under.
+std::optional<fs::path> aside_name(const fs::path& file, std::error_code& error) {
   const std::string base = file.string() + ".corrupt-" + timestamp();
   fs::path target = base;
   for (int n = 2; fs::exists(target, error) || error; ++n) {
     if (error) return std::nullopt;
     target = base + "-" + std::to_string(n);
   }
-  fs::rename(file, target, error);
-  if (error) return std::nullopt;
-  for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+  return target;
+}
+
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// Renames the files beside the file (its log, index and journal) to go with target.
+void move_companions(const fs::path& file, const fs::path& target) {
+  for (const char* suffix : kCompanionSuffixes) {
     fs::path companion = file.string() + suffix;
     std::error_code ignored;
     if (fs::exists(companion, ignored)) fs::rename(companion, target.string() + suffix, ignored);
+  }
+}
+
+// Renames the file, and the files beside it, to an unused name; their bytes stay as they are.
+std::optional<fs::path> move_aside(const fs::path& file, std::error_code& error) {
+  auto target = aside_name(file, error);
+  if (!target) return std::nullopt;
+  fs::rename(file, *target, error);
+  if (error) return std::nullopt;
+  move_companions(file, *target);
+  return target;
+}
+
+// Keeps a copy of a sound file together with the stray log beside it, and takes the log away
+// so that the file can be used on its own.
+std::optional<fs::path> keep_log_aside(const fs::path& file, std::error_code& error) {
+  auto target = aside_name(file, error);
+  if (!target) return std::nullopt;
+  fs::copy_file(file, *target, error);
+  if (error) return std::nullopt;
+  for (const char* suffix : kCompanionSuffixes) {
+    fs::path companion = file.string() + suffix;
+    if (fs::exists(companion, error)) fs::rename(companion, target->string() + suffix, error);
+    if (error) return std::nullopt;
   }
   return target;
 }
@@ -93,6 +122,17 @@ std::unique_ptr<SettingsStore> open_settings_store(const SettingsStoreOptions& o
   }
 
   auto opened = SqliteSettingsStore::open(file);
+  if (opened.status == SqliteSettingsStore::OpenStatus::StrayLog) {
+    auto kept = keep_log_aside(file, error);
+    if (!kept) {
+      return in_memory("settings file " + file.string() + " cannot be used as it is (" +
+                       opened.reason + ") and its log could not be kept aside (" + error.message() +
+                       ")");
+    }
+    Log::error("Settings: file " + file.string() + " cannot be used as it is (" + opened.reason +
+               "); kept it and its log as " + kept->string() + " and went on without the log");
+    opened = SqliteSettingsStore::open(file);
+  }
   if (opened.status == SqliteSettingsStore::OpenStatus::Damaged) {
     auto moved = move_aside(file, error);
     if (!moved) {

@@ -18,8 +18,10 @@ struct SettingsStoreOptions {
 std::filesystem::path settings_file_path(const SettingsStoreOptions& options);
 
 // Opens the game's settings file, creating its folder. Never fails: a damaged file is moved
-// aside (kept, with a timestamp in its name) and a fresh one is started; when no file can be
-// used the settings live in memory for this run. Each case logs one error line.
+// aside (kept with the files beside it, unchanged, with a timestamp in its name) and a fresh one
+// is started; a sound file with a log beside it that is not its own is kept aside with that log
+// and then used without it; when no file can be used the settings live in memory for this run.
+// Each case logs one error line.
 std::unique_ptr<SettingsStore> open_settings_store(const SettingsStoreOptions& options = {});
 
 }  // namespace engine

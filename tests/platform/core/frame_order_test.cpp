@@ -21,6 +21,7 @@ class Recorder : public engine::Component {
   void on_update() override { note("update"); }
   void on_disable() override { note("disable"); }
   void on_destroy() override { note("destroy"); }
+  void on_paused_update() override { note("paused"); }
 
  private:
   void note(const char* hook) { journal_.push_back(name_ + ":" + hook); }
@@ -46,6 +47,23 @@ TEST_F(FrameOrderTest, LifecycleRunsInTheDocumentedOrder) {
   journal.clear();
   world.remove(a);  // outside a frame: at once
   EXPECT_EQ(journal, (Journal{"a:disable", "a:destroy"}));
+}
+
+TEST_F(FrameOrderTest, APausedWorldRunsOnlyThePausedHookUntilResumed) {
+  object("a").add_component<Recorder>(journal, "a");
+  step();
+  world.pause();
+  journal.clear();
+  const float time = world.time().time();
+  step(2);
+  EXPECT_EQ(journal, (Journal{"a:paused", "a:paused"}));
+  EXPECT_EQ(world.time().time(), time);
+
+  world.resume();
+  journal.clear();
+  step();
+  EXPECT_EQ(journal, (Journal{"a:update"}));
+  EXPECT_GT(world.time().time(), time);
 }
 
 TEST_F(FrameOrderTest, InactiveObjectDefersCreationUntilActivated) {

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -405,14 +406,19 @@ TEST_F(OpenSettingsStoreTest, DamagedFileIsMovedAsideAndReplaced) {
     const fs::path file = dir.path() / "settings.db";
     const std::string bytes = c.contents(dir.path());
     write_file(file, bytes);
+    const std::string stale_log = std::string(32, 'L');
+    write_file(file.string() + "-wal", stale_log);
     Log::clear_captured();
 
     auto store = open_settings_store({dir.path()});
     EXPECT_EQ(errors(), 1);
     EXPECT_EQ(Log::count(Log::Level::Error, file.string()), 1);
     auto moved = files_starting_with(dir.path(), "settings.db.corrupt-");
-    ASSERT_EQ(moved.size(), 1u);
+    ASSERT_EQ(moved.size(), 2u);
+    std::sort(moved.begin(), moved.end());
     EXPECT_TRUE(read_file(moved[0]) == bytes) << "the moved file differs from the damaged one";
+    EXPECT_EQ(moved[1], moved[0].string() + "-wal");
+    EXPECT_EQ(read_file(moved[1]), stale_log);
     ASSERT_NE(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
     EXPECT_FALSE(store->has_key("Status-ball1"));
     store->set_int("CoinsPrefString", 5);
@@ -420,7 +426,67 @@ TEST_F(OpenSettingsStoreTest, DamagedFileIsMovedAsideAndReplaced) {
     store = open_settings_store({dir.path()});
     EXPECT_EQ(store->get_int("CoinsPrefString"), 5);
     EXPECT_EQ(errors(), 1);
-    EXPECT_EQ(files_starting_with(dir.path(), "settings.db.corrupt-").size(), 1u);
+    EXPECT_EQ(files_starting_with(dir.path(), "settings.db.corrupt-").size(), 2u);
+  }
+}
+
+// Another database's write-ahead log, as a crashed program left it: written while its
+// connection is still open, so it is not yet folded back into that database.
+struct StrayLog {
+  std::string wal, shm;
+};
+StrayLog stray_log(const fs::path& dir, const std::vector<std::string>& statements) {
+  const fs::path file = dir / "other.db";
+  RawDatabase other(file);
+  other.exec("PRAGMA journal_mode = WAL");
+  for (const std::string& sql : statements) EXPECT_EQ(other.exec(sql), SQLITE_OK) << sql;
+  return {read_file(file.string() + "-wal"), read_file(file.string() + "-shm")};
+}
+
+TEST_F(OpenSettingsStoreTest, AStrayLogIsKeptAsideWithTheFileUnchanged) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> statements;
+  };
+  const Case cases[] = {
+      {"a small database of its own", {"CREATE TABLE t (x)", "INSERT INTO t VALUES ('hello')"}},
+      {"a page over the file's own table",
+       {"CREATE TABLE t (x)", "PRAGMA wal_checkpoint(TRUNCATE)", "INSERT INTO t VALUES ('hello')"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "settings.db";
+    {
+      auto store = open_file(file);
+      store->set_int("CoinsPrefString", 500);
+      store->set_int("LevelNumber", 7);
+    }
+    const std::string player = read_file(file);
+    const StrayLog log = stray_log(dir.path(), c.statements);
+    ASSERT_FALSE(log.wal.empty());
+    write_file(file.string() + "-wal", log.wal);
+    write_file(file.string() + "-shm", log.shm);
+    Log::clear_captured();
+
+    auto store = open_settings_store({dir.path()});
+    EXPECT_EQ(errors(), 1);
+    EXPECT_EQ(Log::count(Log::Level::Error, file.string()), 1);
+    // The player's values stand, and the three files are kept exactly as they were found.
+    ASSERT_NE(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
+    EXPECT_EQ(store->get_int("CoinsPrefString"), 500);
+    EXPECT_EQ(store->get_int("LevelNumber"), 7);
+    std::optional<fs::path> kept;
+    for (const fs::path& f : files_starting_with(dir.path(), "settings.db.corrupt-"))
+      if (!f.string().ends_with("-wal") && !f.string().ends_with("-shm")) kept = f;
+    ASSERT_TRUE(kept);
+    EXPECT_TRUE(read_file(*kept) == player) << "the kept file differs from the player's";
+    EXPECT_TRUE(read_file(kept->string() + "-wal") == log.wal) << "the kept log differs";
+    EXPECT_TRUE(read_file(kept->string() + "-shm") == log.shm) << "the kept index differs";
+
+    store = open_settings_store({dir.path()});
+    EXPECT_EQ(store->get_int("CoinsPrefString"), 500);
+    EXPECT_EQ(errors(), 1);
   }
 }
 

@@ -38,8 +38,10 @@ void RenderTest::SetUpTestSuite() {
   if (window_) return;
   window_ =
       std::make_unique<engine::sdl::Window>(engine::sdl::WindowOptions{"tests", 540, 960, true});
-  if (window_->ok())
-    renderer_ = std::make_unique<engine::gl::Renderer>(window_->gles(), RP_ASSETS_DIR);
+  if (!window_->ok()) return;
+  glyphs_ = std::make_unique<engine::sdl::TtfGlyphSource>();
+  renderer_ =
+      std::make_unique<engine::gl::Renderer>(window_->gles(), RP_ASSETS_DIR, images_, *glyphs_);
 }
 
 void RenderTest::TearDownTestSuite() {}

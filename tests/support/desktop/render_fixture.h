@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/gl/renderer.h"
+#include "platform/sdl/sdl_image_source.h"
+#include "platform/sdl/ttf_glyph_source.h"
 #include "platform/sdl/window.h"
 #include "support/world_fixture.h"
 
@@ -49,6 +51,8 @@ class RenderTest : public WorldTest {
   static engine::gl::Renderer& renderer() { return *renderer_; }
 
   static inline std::unique_ptr<engine::sdl::Window> window_;
+  static inline engine::sdl::SdlImageSource images_;
+  static inline std::unique_ptr<engine::sdl::TtfGlyphSource> glyphs_;
   static inline std::unique_ptr<engine::gl::Renderer> renderer_;
 };
 

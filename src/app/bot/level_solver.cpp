@@ -1,0 +1,168 @@
+#include "app/bot/level_solver.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "app/bot/bot_player.h"
+#include "app/level/level_geometry.h"
+#include "game/ball_movement.h"
+#include "game/path_ray_casting.h"
+#include "platform/scene/world.h"
+
+namespace app {
+namespace {
+
+using TargetSet = LevelSolver::TargetSet;
+
+// Covers a set of targets with the fewest shots, each shot one of `shots` (none a subset of
+// another).
+class CoverSearch {
+ public:
+  CoverSearch(const std::vector<TargetSet>& shots, size_t targets) : shots_(shots) {
+    by_target_.resize(targets);
+    for (size_t s = 0; s < shots.size(); ++s)
+      for (size_t t = 0; t < targets; ++t)
+        if (shots[s][t]) by_target_[t].push_back(static_cast<int>(s));
+  }
+
+  // The fewest shots that cover `left`, up to `limit`; the shots into `plan`. -1 beyond limit.
+  int fewest(const TargetSet& left, int limit, std::vector<int>* plan) {
+    for (int depth = 0; depth <= limit; ++depth) {
+      std::vector<int> chosen;
+      if (search(left, depth, chosen)) {
+        if (plan) *plan = chosen;
+        return depth;
+      }
+    }
+    return -1;
+  }
+
+ private:
+  bool search(const TargetSet& left, int depth, std::vector<int>& chosen) {
+    if (left.none()) return true;
+    if (depth == 0) return false;
+    auto known = failed_.find(left);
+    if (known != failed_.end() && known->second >= depth) return false;
+
+    // No plan of `depth` shots can clear more than `depth` times the best single shot.
+    size_t best = 0;
+    for (const TargetSet& shot : shots_) best = std::max(best, (shot & left).count());
+    bool hopeless = best * static_cast<size_t>(depth) < left.count();
+
+    // Branch on the target that the fewest shots reach: one of them must be in the plan.
+    int pick = -1;
+    size_t fewest = SIZE_MAX;
+    for (size_t t = 0; t < by_target_.size() && !hopeless; ++t) {
+      if (!left[t]) continue;
+      if (by_target_[t].empty()) hopeless = true;
+      if (by_target_[t].size() < fewest) fewest = by_target_[t].size(), pick = static_cast<int>(t);
+    }
+    if (!hopeless) {
+      for (int s : by_target_[pick]) {
+        chosen.push_back(s);
+        if (search(left & ~shots_[s], depth - 1, chosen)) return true;
+        chosen.pop_back();
+      }
+    }
+    int& mark = failed_[left];
+    mark = std::max(mark, depth);
+    return false;
+  }
+
+  const std::vector<TargetSet>& shots_;
+  std::vector<std::vector<int>> by_target_;
+  std::unordered_map<TargetSet, int> failed_;
+};
+
+}  // namespace
+
+LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQuery& query,
+                                         engine::Vec3 ball_position, engine::Vec3 home,
+                                         const std::vector<Footprint>& targets) const {
+  Solution solution;
+  const size_t count = std::min<size_t>(targets.size(), kMaxTargets);
+  const float max_heading = planner_.settings().max_heading;
+  const int steps = static_cast<int>(std::lround(2 * max_heading / settings_.step));
+  solution.headings_tried = steps + 1;
+
+  // What each heading touches.
+  std::vector<TargetSet> raw(steps + 1);
+  PathQuery q = query;
+  std::vector<engine::Vec3> route;
+  for (int i = 0; i <= steps; ++i) {
+    q.forward = heading_forward(-max_heading + i * settings_.step);
+    predict_path(physics, q, route);
+    for (int t : planner_.touched(route, ball_position, home, targets))
+      if (static_cast<size_t>(t) < count) raw[i].set(t);
+  }
+  // A shot counts only for what it still touches a step either side: the aim need not be
+  // perfect.
+  std::vector<TargetSet> at(steps + 1);
+  for (int i = 0; i <= steps; ++i)
+    at[i] = raw[i] & raw[std::max(i - 1, 0)] & raw[std::min(i + 1, steps)];
+
+  TargetSet all;
+  for (size_t t = 0; t < count; ++t) all.set(t);
+  TargetSet reachable;
+  for (const TargetSet& s : at) reachable |= s;
+  for (size_t t = 0; t < count; ++t)
+    if (!reachable[t]) solution.unreachable.push_back(static_cast<int>(t));
+
+  // The distinct shots, and those no other shot contains.
+  std::vector<TargetSet> distinct;
+  for (const TargetSet& s : at)
+    if (s.any() && std::find(distinct.begin(), distinct.end(), s) == distinct.end())
+      distinct.push_back(s);
+  solution.distinct_shots = static_cast<int>(distinct.size());
+  std::vector<TargetSet> maximal;
+  for (const TargetSet& s : distinct) {
+    bool contained = false;
+    for (const TargetSet& other : distinct)
+      contained = contained || (other != s && (s & ~other).none());
+    if (!contained) maximal.push_back(s);
+  }
+  if (!solution.unreachable.empty() || targets.size() > kMaxTargets) return solution;
+
+  CoverSearch search(maximal, count);
+  std::vector<int> plan;
+  int par = search.fewest(all, settings_.max_shots, &plan);
+  if (par < 0) return solution;
+  solution.solved = true;
+  solution.par = par;
+
+  // Each planned shot aims mid-way along the widest run of headings that make it.
+  for (int s : plan) {
+    int best_start = 0, best_length = 0;
+    for (int i = 0, run = 0; i <= steps; ++i) {
+      run = at[i] == maximal[s] ? run + 1 : 0;
+      if (run > best_length) best_length = run, best_start = i - run + 1;
+    }
+    solution.headings.push_back(-max_heading +
+                                (best_start + (best_length - 1) / 2.0f) * settings_.step);
+  }
+
+  std::unordered_map<TargetSet, bool> wins;
+  for (const TargetSet& s : at) {
+    if (s.none()) continue;
+    auto it = wins.find(s);
+    if (it == wins.end())
+      it = wins.emplace(s, search.fewest(all & ~s, par - 1, nullptr) >= 0).first;
+    if (it->second) ++solution.winning_first_headings;
+  }
+  return solution;
+}
+
+LevelSolver::Solution LevelSolver::solve(engine::World& world) const {
+  BallMovement* ball = BallMovement::instance.get();
+  PathRayCasting* path = ball ? ball->game_object().get_component<PathRayCasting>() : nullptr;
+  if (!path || ball->transform().child_count() == 0) return {};
+  PathQuery query;
+  query.origin = ball->transform().child(0).position();
+  query.mask = path->layerMask;
+  query.max_points = path->maxPoints;
+  return solve(world.physics(), query, ball->transform().position(), geometry::kBallHome,
+               remaining_target_outlines(world));
+}
+
+}  // namespace app

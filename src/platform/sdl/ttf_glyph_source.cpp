@@ -1,0 +1,146 @@
+#include "platform/sdl/ttf_glyph_source.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/core/resources.h"
+
+namespace engine::sdl {
+namespace {
+
+const char* const kTitleFiles[] = {"Comfortaa-Bold.ttf", "Comfortaa-Regular.ttf"};
+const char* const kBodyFiles[] = {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"};
+const char* const kFontFolders[] = {"/usr/share/fonts/truetype/comfortaa",
+                                    "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts"};
+
+// The alpha of pixel (x, y) of an ARGB8888 surface.
+uint8_t alpha_at(const SDL_Surface& surface, int x, int y) {
+  const auto* row = static_cast<const uint8_t*>(surface.pixels) + y * surface.pitch;
+  return static_cast<uint8_t>(reinterpret_cast<const uint32_t*>(row)[x] >> 24);
+}
+
+}  // namespace
+
+std::string find_font_file(FontFace face) {
+  const auto& names = face == FontFace::Title ? kTitleFiles : kBodyFiles;
+  std::vector<std::filesystem::path> folders{Resources().path("fonts")};
+  for (const char* folder : kFontFolders) folders.emplace_back(folder);
+  for (const char* name : names)
+    for (const auto& folder : folders) {
+      std::error_code error;
+      if (std::filesystem::exists(folder / name, error)) return (folder / name).string();
+    }
+  // Anywhere under the system fonts (another distribution's layout).
+  std::error_code error;
+  for (const char* name : names)
+    for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts", error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+      if (it->path().filename() == name) return it->path().string();
+  return "";
+}
+
+TtfGlyphSource::TtfGlyphSource() {
+  if (TTF_Init() != 0) {
+    Log::error(std::string("text cannot be drawn: ") + TTF_GetError());
+    return;
+  }
+  ttf_ = true;
+  for (FontFace face : {FontFace::Body, FontFace::Title}) {
+    const int i = static_cast<int>(face);
+    files_[i] = find_font_file(face);
+    if (files_[i].empty()) continue;
+    fonts_[i] = TTF_OpenFont(files_[i].c_str(), 32);
+    current_size_[i] = 32;
+    if (!fonts_[i]) Log::error("cannot open font " + files_[i] + ": " + TTF_GetError());
+  }
+  if (!fonts_[0] && fonts_[1]) {  // any face beats none
+    std::swap(fonts_[0], fonts_[1]);
+    std::swap(files_[0], files_[1]);
+  }
+  if (!fonts_[0]) {
+    Log::error("no font found (install fonts-dejavu-core and fonts-comfortaa): text is not drawn");
+    return;
+  }
+  if (!fonts_[1]) Log::error("no title font (install fonts-comfortaa): titles use the body face");
+}
+
+TtfGlyphSource::~TtfGlyphSource() {
+  for (TTF_Font* f : fonts_)
+    if (f) TTF_CloseFont(f);
+  if (ttf_) TTF_Quit();
+}
+
+TTF_Font* TtfGlyphSource::sized(FontFace face, int pixels) {
+  int i = static_cast<int>(face);
+  if (!fonts_[i]) i = 0;
+  if (current_size_[i] != pixels) {
+    TTF_SetFontSize(fonts_[i], pixels);
+    current_size_[i] = pixels;
+  }
+  return fonts_[i];
+}
+
+FontFace TtfGlyphSource::face_for(FontFace face, char32_t code) {
+  if (face == FontFace::Title && fonts_[1] && !TTF_GlyphIsProvided32(fonts_[1], code))
+    return FontFace::Body;
+  return face;
+}
+
+FontMetrics TtfGlyphSource::metrics(FontFace face, int pixels) {
+  if (!ok()) return {};
+  TTF_Font* font = sized(face, pixels);
+  return {static_cast<float>(TTF_FontAscent(font)), static_cast<float>(-TTF_FontDescent(font)),
+          static_cast<float>(TTF_FontLineSkip(font))};
+}
+
+float TtfGlyphSource::kerning(FontFace face, int pixels, char32_t left, char32_t right) {
+  if (!ok()) return 0;
+  return static_cast<float>(TTF_GetFontKerningSizeGlyphs32(sized(face, pixels), left, right));
+}
+
+std::optional<GlyphBitmap> TtfGlyphSource::glyph(FontFace face, int pixels, char32_t code) {
+  if (!ok()) return std::nullopt;
+  TTF_Font* font = sized(face, pixels);
+  int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+  if (TTF_GlyphMetrics32(font, code, &minx, &maxx, &miny, &maxy, &advance) != 0)
+    return std::nullopt;
+  GlyphBitmap bitmap;
+  bitmap.advance = static_cast<float>(advance);
+  SDL_Surface* rendered = TTF_RenderGlyph32_Blended(font, code, SDL_Color{255, 255, 255, 255});
+  SDL_Surface* surface =
+      rendered ? SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+  if (rendered) SDL_FreeSurface(rendered);
+  if (!surface) return bitmap;
+
+  // Trim the empty border, so the bitmap holds only inked pixels.
+  SDL_LockSurface(surface);
+  int x0 = surface->w, y0 = surface->h, x1 = -1, y1 = -1;
+  for (int y = 0; y < surface->h; ++y)
+    for (int x = 0; x < surface->w; ++x)
+      if (alpha_at(*surface, x, y)) {
+        x0 = std::min(x0, x), x1 = std::max(x1, x);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+      }
+  if (x1 >= x0) {
+    bitmap.width = x1 - x0 + 1;
+    bitmap.height = y1 - y0 + 1;
+    bitmap.alpha.resize(static_cast<size_t>(bitmap.width) * bitmap.height);
+    for (int y = 0; y < bitmap.height; ++y)
+      for (int x = 0; x < bitmap.width; ++x)
+        bitmap.alpha[static_cast<size_t>(y) * bitmap.width + x] =
+            alpha_at(*surface, x0 + x, y0 + y);
+    // A glyph reaching left of its pen is drawn shifted right by that much.
+    bitmap.left = static_cast<float>(x0 + std::min(0, minx));
+    bitmap.top = static_cast<float>(TTF_FontAscent(font) - y0);
+  }
+  SDL_UnlockSurface(surface);
+  SDL_FreeSurface(surface);
+  return bitmap;
+}
+
+}  // namespace engine::sdl
