@@ -23,6 +23,8 @@ constexpr const char* kUsage =
     "                      panel once the level is decided\n"
     "  --width W           window width in pixels (default 540)\n"
     "  --height H          window height in pixels (default 960)\n"
+    "  --show-ad AD        show the test network's \"video\" or \"interstitial\" as soon\n"
+    "                      as it has loaded (for a --screenshot of it)\n"
     "  --check-levels      validate every shipped level and prove the bot clears it\n"
     "  --help              this text\n";
 
@@ -78,6 +80,10 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
     } else if (arg == "--data-dir") {
       if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
       options.data_dir = std::string(v);
+    } else if (arg == "--show-ad") {
+      if (!value(v) || (v != "video" && v != "interstitial"))
+        return fail("--show-ad needs video or interstitial");
+      options.show_ad = std::string(v);
     } else if (arg == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
       options.screenshot = std::string(v);

@@ -19,6 +19,7 @@ struct GameOptions {
   std::optional<std::string> screenshot;  // render offscreen and write this PNG, then quit
   int frames = 0;                         // with screenshot/demo: frames to run (0: until done)
   std::optional<std::string> data_dir;    // where the stored settings live
+  std::optional<std::string> show_ad;     // "video" or "interstitial": shown once it has loaded
   int width = 540;
   int height = 960;
 };

@@ -78,7 +78,10 @@ bool BotPlayer::ready(engine::World& world) const {
   if (hud->LevelCompleteShowing() || hud->LevelFailShowing()) return false;
   if (!ball->controlUser || ball->watchingAds || ball->numberofBalls >= ball->BallInAlevel)
     return false;
-  if (ball->currentPos < static_cast<int>(ball->destinationPoints->size())) return false;
+  // Only a ball that is flying its route is busy: a press on a button (the extra shot's)
+  // empties the route and leaves the ball at rest with the path showing.
+  if (ball->stopBall && ball->currentPos < static_cast<int>(ball->destinationPoints->size()))
+    return false;
   if (remaining_target_count(world) == 0) return false;
   if (!options_.wait_for_bursts) return true;
   if (glm::distance(ball->transform().position(), geometry::kBallHome) > kHomeTolerance)

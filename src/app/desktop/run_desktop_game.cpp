@@ -7,10 +7,15 @@
 #include <memory>
 #include <optional>
 
+#include "ads/banner_ad.h"
+#include "ads/interstitial_ad.h"
+#include "ads/reward_video_ad.h"
 #include "app/desktop/demo_pilot.h"
 #include "app/desktop/frame_pacer.h"
 #include "app/game_options.h"
+#include "app/level/ads_objects.h"
 #include "app/level/game_scenes.h"
+#include "platform/ads/test_ad_network.h"
 #include "platform/core/log.h"
 #include "platform/gl/renderer.h"
 #include "platform/scene/world.h"
@@ -26,6 +31,25 @@ namespace app {
 namespace {
 
 constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
+// The game's sound while a full-screen ad plays.
+constexpr float kDuckedGain = 0.2f;
+
+// The test-ad network, serving the game's three placements. RICOCHET_PAINT_ADS_FAIL=init,
+// load or show makes it turn those requests down, to try the failure paths by hand.
+std::unique_ptr<engine::TestAdNetwork> make_ad_network() {
+  engine::TestAdNetworkOptions options;
+  options.placements = {{BannerAd().ID(), engine::TestAdKind::Banner},
+                        {InterstitialAd().ID(), engine::TestAdKind::Interstitial},
+                        {RewardVideoAd().ID(), engine::TestAdKind::Rewarded}};
+  if (const char* fail = std::getenv("RICOCHET_PAINT_ADS_FAIL")) {
+    if (auto failure = engine::test_ad_failure_named(fail))
+      options.failure = *failure;
+    else
+      engine::Log::error(std::string("RICOCHET_PAINT_ADS_FAIL must be init, load or show, not \"") +
+                         fail + "\"; ads work normally");
+  }
+  return std::make_unique<engine::TestAdNetwork>(std::move(options));
+}
 
 }  // namespace
 
@@ -48,6 +72,9 @@ int run_desktop_game(const GameOptions& options) {
   device->set_document_folder(world.resources().root());
   world.set_device(std::move(device));
   world.screen() = {window.drawable_width(), window.drawable_height()};
+  auto network = make_ad_network();
+  const engine::TestAdNetwork& ads = *network;
+  world.set_ads(std::move(network));
   prepare_game_world(world, options);
 
   const engine::sdl::SdlImageSource images;
@@ -65,6 +92,7 @@ int run_desktop_game(const GameOptions& options) {
   const int frames =
       screenshot && !(pilot && options.frames == 0) ? std::max(options.frames, 1) : options.frames;
   float dt = kScreenshotFrameTime;
+  bool ad_to_show = options.show_ad.has_value();
   for (int frame = 1;; ++frame) {
     if (!events.pump(world)) break;
     if (world.input().key_down(engine::Key::DebugView))
@@ -74,6 +102,10 @@ int run_desktop_game(const GameOptions& options) {
       pilot->step(world, dt);
     else
       world.step(dt);
+    if (ad_to_show) ad_to_show = !show_ad_once_loaded(*options.show_ad);
+    // A full-screen ad has the pointer to itself (the network holds it back from the game)
+    // and the game's sound steps back while it plays.
+    audio.set_gain(ads.covers_screen() ? kDuckedGain : 1.0f);
     audio.update(world);
     world.debug_gui();
     renderer.render(world, world.screen().width, world.screen().height);

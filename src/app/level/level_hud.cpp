@@ -1,5 +1,6 @@
 #include "app/level/level_hud.h"
 
+#include "ads/ads_manager.h"
 #include "app/level/shipped_pictures.h"
 #include "app/level/ui_builder.h"
 #include "flow/click_animation.h"
@@ -82,6 +83,8 @@ void fail_panel(engine::World& world, engine::Transform& hud, UIPanels& panels) 
   auto& ads = ui::button(world, "Ads Button", card, {{0.5f, 0.5f}, {0, -80}, {560, 150}}, "+1 SHOT",
                          colors::kSky, [hud_ref] {
                            if (hud_ref) hud_ref->OnWatchVideoBUttonPress();
+                           // The extra shot comes with the video watched to its end.
+                           if (AdsManager* ads = AdsManager::adsManager.get()) ads->video.Show();
                          });
   ads.game_object().set_active(false);
   failed.adsButton = ads.game_object();

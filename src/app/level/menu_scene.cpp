@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "ads/ads_manager.h"
+#include "app/level/ads_objects.h"
 #include "app/level/country_flags.h"
 #include "app/level/first_run_panels.h"
 #include "app/level/ui_builder.h"
@@ -133,14 +133,6 @@ void settings_object(engine::World& world) {
   settings.toast = toast(world, overlay.transform());
 }
 
-void ads_manager(engine::World& world) {
-  // One for the whole run, like the settings object: a later menu load finds it alive.
-  if (AdsManager::adsManager) return;
-  auto& object = world.create_object("Ads Manager");
-  object.add_component<AdsManager>();
-  world.keep_across_loads(object);
-}
-
 // The title shown for a second whenever the menu scene loads.
 engine::GameObject& title(engine::World& world, engine::Transform& menu) {
   auto& object = ui::element(world, "Menu Title", menu, {{0.5f, 0.55f}, {0, 0}, {1040, 260}});
@@ -211,7 +203,7 @@ void main_menu(engine::World& world) {
 
 void build_menu_scene(engine::World& world) {
   settings_object(world);
-  ads_manager(world);
+  build_ads_manager(world);
   main_menu(world);
 }
 

@@ -33,6 +33,13 @@ void Input::release_key(Key key) {
   keys_held_[static_cast<int>(key)] = false;
 }
 
+void Input::cancel() {
+  down_ = up_ = held_ = release_pending_ = false;
+  keys_down_.reset();
+  keys_held_.reset();
+  typed_.clear();
+}
+
 void Input::end_frame() {
   down_ = false;
   up_ = false;

@@ -57,6 +57,11 @@ class Input {
   void release_key(Key key);
   void type_text(const std::string& utf8) { typed_ += utf8; }
 
+  // Forgets this frame's pointer and keys, a held pointer and held keys included: an overlay
+  // that takes the input for itself (a full-screen ad) calls it every frame it is up, after it
+  // has looked and before the frame's components look.
+  void cancel();
+
   // Called by the frame loop when a frame ends.
   void end_frame();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "platform/ads/ad_service.h"
+#include "platform/ads/scripted_ad_service.h"
 #include "platform/core/log.h"
 #include "platform/core/routine_runner.h"
 #include "platform/core/scheduler.h"
@@ -11,6 +13,7 @@
 #include "platform/storage/memory_settings_store.h"
 #include "platform/storage/settings_store.h"
 #include "platform/tween/tween_runner.h"
+#include "platform/ui/debug_gui.h"
 
 namespace engine {
 namespace {
@@ -27,7 +30,9 @@ World::World()
       device_(std::make_unique<HeadlessDevice>()),
       scheduler_(std::make_unique<Scheduler>()),
       routines_(std::make_unique<RoutineRunner>()),
-      tweens_(std::make_unique<TweenRunner>()) {
+      tweens_(std::make_unique<TweenRunner>()),
+      ads_(std::make_unique<ScriptedAdService>()),
+      debug_overlay_(std::make_unique<DebugGui>(*this)) {
   g_current = this;
   physics_ = std::make_unique<Physics>(*this);
 }
@@ -44,6 +49,9 @@ SettingsStore& World::settings() {
 }
 void World::set_settings(std::unique_ptr<SettingsStore> store) {
   settings_ = std::move(store);
+}
+void World::set_ads(std::unique_ptr<AdService> ads) {
+  ads_ = std::move(ads);
 }
 
 // --- Objects ---
@@ -250,6 +258,7 @@ void World::step(float delta_time) {
   time_.delta_time_ = dt;
   time_.time_ += dt;
   ++time_.frame_count_;
+  ads_->update(*this);
 
   start_pending();
 
@@ -284,11 +293,14 @@ void World::step_paused() {
 }
 
 void World::debug_gui() {
+  BusyScope busy(*this);
   debug_lines_.clear();
+  debug_overlay_->begin();
   for (size_t i = 0; i < components_.size(); ++i) {
     Component* c = components_[i];
     if (c->live_ && !c->removed_) c->on_debug_gui();
   }
+  debug_overlay_->end();
 }
 
 }  // namespace engine

@@ -18,6 +18,8 @@
 
 namespace engine {
 
+class AdService;
+class DebugGui;
 class Physics;
 class TweenRunner;
 class SettingsStore;
@@ -39,7 +41,8 @@ struct Screen {
 // current at a time (World::current()), so class-level game values can reach it.
 //
 // One frame, World::step(dt):
-//   1. time advances by dt (at most Time::kMaximumDeltaTime)
+//   1. time advances by dt (at most Time::kMaximumDeltaTime); the ad service delivers the
+//      answers that have come due
 //   2. on_start for components that became active and enabled since the last frame
 //   3. 0..n fixed physics steps of 0.02 s; contact begin/stay/end go to both objects
 //   4. on_update of every active and enabled component
@@ -114,8 +117,10 @@ class World {
   void resume() { paused_ = false; }
   bool paused() const { return paused_; }
   // Development overlay: empties debug_lines(), then on_debug_gui of every active and enabled
-  // component. The desktop game calls it after each frame, before drawing.
+  // component, which may ask the overlay's immediate-mode buttons (debug_overlay()) for this
+  // pass. The desktop game calls it after each frame, before drawing.
   void debug_gui();
+  DebugGui& debug_overlay() { return *debug_overlay_; }
 
   // --- Services ---
   Time& time() { return time_; }
@@ -136,6 +141,9 @@ class World {
   DebugLines& debug_lines() { return debug_lines_; }
   Device& device() { return *device_; }
   void set_device(std::unique_ptr<Device> device) { device_ = std::move(device); }
+  // The advertising service; by default a scripted one whose answers succeed.
+  AdService& ads() { return *ads_; }
+  void set_ads(std::unique_ptr<AdService> ads);
 
  private:
   friend class GameObject;
@@ -177,6 +185,8 @@ class World {
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<RoutineRunner> routines_;
   std::unique_ptr<TweenRunner> tweens_;
+  std::unique_ptr<AdService> ads_;
+  std::unique_ptr<DebugGui> debug_overlay_;
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;

@@ -113,7 +113,7 @@ void AudioMixer::update(World& world) {
       if (!sound) continue;
       int channel = Mix_PlayChannel(-1, sound, 0);
       if (channel < 0) continue;  // every effect channel is busy: this one is dropped
-      Mix_Volume(channel, mixer_volume(effect.volume));
+      Mix_Volume(channel, mixer_volume(effect.volume * gain_));
       ++effects_started_;
     }
   }
@@ -121,7 +121,7 @@ void AudioMixer::update(World& world) {
 
 void AudioMixer::follow(Voice& voice, AudioSource& source) {
   if (voice.channel < 0) return;  // more sources than channels: the later ones stay silent
-  Mix_Volume(voice.channel, source.mute ? 0 : mixer_volume(source.volume));
+  Mix_Volume(voice.channel, source.mute ? 0 : mixer_volume(source.volume * gain_));
   const std::string file = source.clip ? source.clip->file : "";
   if (voice.generation == source.play_generation() && voice.file == file) return;
   voice.generation = source.play_generation();

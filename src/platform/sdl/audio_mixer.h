@@ -36,6 +36,11 @@ class AudioMixer {
   // Brings the mixer in line with every source; call once a frame after the world's step.
   void update(World& world);
 
+  // Scales every source's volume, music and effects alike (1: as the sources say). The
+  // desktop game ducks its sound this way while a full-screen ad plays.
+  void set_gain(float gain) { gain_ = gain; }
+  float gain() const { return gain_; }
+
   // Effects started so far (for tests and the log).
   long effects_started() const { return effects_started_; }
 
@@ -62,6 +67,7 @@ class AudioMixer {
   std::map<std::string, Mix_Chunk*> chunks_;  // by file; nullptr for one that failed to load
   std::set<std::string> fileless_;            // clips reported for having no file
   long effects_started_ = 0;
+  float gain_ = 1;
 };
 
 }  // namespace engine::sdl
