@@ -1,5 +1,6 @@
 // Frames per second and draw calls per frame of a full level (60 targets, the HUD) at
-// 540 x 960 through the OpenGL renderer, offscreen.
+// 540 x 960 through the OpenGL renderer, offscreen; and of the menu with the ball shop open,
+// its ten live ball pictures drawn every frame.
 //   SDL_VIDEODRIVER=offscreen bench_render_bench
 
 #ifdef RP_HAS_DESKTOP
@@ -23,6 +24,7 @@
 #include "platform/sdl/ttf_glyph_source.h"
 #include "platform/sdl/window.h"
 #include "platform/storage/memory_settings_store.h"
+#include "shop/ball_shop.h"
 
 namespace {
 
@@ -127,8 +129,42 @@ void BM_LevelFrameAiming(benchmark::State& state) {
   run(state, true);
 }
 
+// The menu scene (the settings object with its shop and studio) with the shop open. Its world
+// is the running one from here on, so this case is registered last.
+void BM_ShopOpenFrame(benchmark::State& state) {
+  Setup& s = setup();
+  if (!s.renderer) {
+    state.SkipWithError("no offscreen GL window");
+    return;
+  }
+  engine::World world;
+  world.set_settings(std::make_unique<engine::MemorySettingsStore>());
+  world.screen() = s.world->screen();
+  app::register_game_scenes(world);
+  world.load_scene(app::kMenuScene);
+  if (BallShop* shop = BallShop::ballShop()) shop->Open();
+  auto shop_frame = [&] {
+    world.step(1.0f / 60.0f);
+    s.renderer->render(world, kWidth, kHeight);
+    glFinish();
+  };
+  for (int i = 0; i < 70; ++i) shop_frame();  // past the settings object's start-up
+  engine::gl::DrawStats stats;
+  for (auto _ : state) {
+    shop_frame();
+    stats = s.renderer->last_frame();
+  }
+  if (const char* file = std::getenv("RP_BENCH_FRAME"))
+    engine::sdl::save_png(file, kWidth, kHeight, s.renderer->read_pixels(kWidth, kHeight));
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draw_calls"] = stats.draw_calls;
+  state.counters["texture_cameras"] = stats.texture_cameras;
+}
+
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelFrameAiming)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShopOpenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

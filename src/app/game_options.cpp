@@ -21,11 +21,16 @@ constexpr const char* kUsage =
     "                      FILE shows frame N: the path while it aims, a flight, the\n"
     "                      spills after a burst, the result panel; without --frames, the\n"
     "                      panel once the level is decided\n"
+    "  --screen SCREEN     open \"shop\" (the ball shop) in the menu instead of playing,\n"
+    "                      or \"leaderboard\" once its scores have arrived\n"
     "  --width W           window width in pixels (default 540)\n"
     "  --height H          window height in pixels (default 960)\n"
     "  --show-ad AD        show the test network's \"video\" or \"interstitial\" as soon\n"
     "                      as it has loaded (for a --screenshot of it)\n"
     "  --check-levels      validate every shipped level and prove the bot clears it\n"
+    "  --leaderboard URL   use the online leaderboard service at URL (default: the\n"
+    "                      RICOCHET_PAINT_LEADERBOARD variable, else the table on this device)\n"
+    "  --seed-leaderboard  development: write 100 made-up players to the score table\n"
     "  --help              this text\n";
 
 bool parse_int(std::string_view text, int low, int high, int& out) {
@@ -84,6 +89,15 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
       if (!value(v) || (v != "video" && v != "interstitial"))
         return fail("--show-ad needs video or interstitial");
       options.show_ad = std::string(v);
+    } else if (arg == "--leaderboard") {
+      if (!value(v) || v.empty()) return fail("--leaderboard needs the service's address");
+      options.leaderboard = std::string(v);
+    } else if (arg == "--seed-leaderboard") {
+      options.seed_leaderboard = true;
+    } else if (arg == "--screen") {
+      if (!value(v) || (v != "shop" && v != "leaderboard"))
+        return fail("--screen needs a screen: shop or leaderboard");
+      options.screen = std::string(v);
     } else if (arg == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
       options.screenshot = std::string(v);

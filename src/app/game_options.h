@@ -20,6 +20,14 @@ struct GameOptions {
   int frames = 0;                         // with screenshot/demo: frames to run (0: until done)
   std::optional<std::string> data_dir;    // where the stored settings live
   std::optional<std::string> show_ad;     // "video" or "interstitial": shown once it has loaded
+  // The online leaderboard service's address; none: RICOCHET_PAINT_LEADERBOARD, else the
+  // score table kept on this device.
+  std::optional<std::string> leaderboard;
+  // Development command: write 100 made-up players to the score table and quit.
+  bool seed_leaderboard = false;
+  // A screen to open in the menu instead of playing: "shop" at once, "leaderboard" once its
+  // scores have arrived (for a look or a screenshot).
+  std::optional<std::string> screen;
   int width = 540;
   int height = 960;
 };

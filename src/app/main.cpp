@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "app/bot/demo_leaderboard.h"
 #include "app/bot/demo_run.h"
 #include "app/bot/level_check.h"
 #include "app/game_options.h"
@@ -15,8 +16,19 @@ int run_demo(const app::GameOptions& options) {
   engine::World world;
   world.screen() = {options.width, options.height};
   app::prepare_game_world(world, options);
+  app::name_demo_player();
+  app::settle_leaderboard(world);  // connected and read before the bot starts
+  app::print_leaderboard(world, std::cout);
   app::DemoResult result = app::run_demo(world, &std::cout, options.frames);
+  app::settle_leaderboard(world);
+  app::print_leaderboard(world, std::cout);
   return result.outcome == app::BotPlayer::Outcome::Playing ? 1 : 0;
+}
+
+int run_seed_leaderboard(const app::GameOptions& options) {
+  engine::World world;
+  app::prepare_game_world(world, options);
+  return app::seed_leaderboard(world, std::cout);
 }
 
 }  // namespace
@@ -29,6 +41,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->check_levels) return app::check_levels(std::cout) ? 0 : 1;
+  if (options->seed_leaderboard) return run_seed_leaderboard(*options);
 #ifdef RP_HAS_DESKTOP
   // A demo with a screenshot is played in the rendered game; a plain demo needs no window.
   if (options->demo && !options->screenshot) return run_demo(*options);

@@ -38,7 +38,10 @@ ColorObject* ColorObjectParent::FindTarget() const {
 }
 
 int ColorObjectParent::PathSize() const {
-  const PathRayCasting* path = world().find_component<PathRayCasting>();
+  // Asked twice a frame: the path found once is kept while it lives.
+  if (!pathCache_ || !pathCache_->is_active_and_enabled())
+    pathCache_ = world().find_component<PathRayCasting>();
+  const PathRayCasting* path = pathCache_.get();
   return path ? static_cast<int>(path->linePositions->size()) : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/object.h"
 
 class ColorObject;
+class PathRayCasting;
 
 // The container of a level's paint targets (its children). Keeps the hit list, referees the
 // ball's way home after a flight, schedules the burst, begins the next aim at the next press
@@ -41,4 +42,6 @@ class ColorObjectParent : public engine::Component {
   // The target the burst is given to: the first remaining child with a ColorObject.
   ColorObject* FindTarget() const;
   int PathSize() const;
+
+  mutable engine::Ref<PathRayCasting> pathCache_;
 };

@@ -20,12 +20,24 @@ std::string Grouped(int value) {
   return value < 0 ? "-" + digits : digits;
 }
 
-// "{0} <sprite={1}>": the name part of a username value and its country's flag glyph.
+// "{0} <sprite={1}>": the name part of a username value and its country's flag glyph. A
+// country outside the flag list (such as -1, none chosen) or a flag missing from the glyph
+// table shows the name alone.
 std::string NameAndFlag(std::string_view usernameValue, int countryIndex) {
-  const int flag =
-      GameSettings::gameSettings ? GameSettings::gameSettings->GetIndex(countryIndex) : 0;
-  return FormatText("{0} <sprite={1}>",
-                    {GameSettings::DisplayName(usernameValue), std::to_string(flag)});
+  const std::string name = GameSettings::DisplayName(usernameValue);
+  const GameSettings* settings = GameSettings::gameSettings.get();
+  if (!settings || !settings->flagsSpriteAsset || countryIndex < 0 ||
+      countryIndex >= static_cast<int>(settings->Flags().size()))
+    return name;
+  const int flag = settings->GetIndex(countryIndex);
+  if (flag < 0 || flag >= static_cast<int>(settings->flagsSpriteAsset->glyphs.size())) return name;
+  return FormatText("{0} <sprite={1}>", {name, std::to_string(flag)});
+}
+
+// The flags are drawn from the settings object's glyph table.
+void UseFlagGlyphs(LeaderboardEntryUI& row) {
+  if (row.usernameText && !row.usernameText->sprite_asset && GameSettings::gameSettings)
+    row.usernameText->sprite_asset = GameSettings::gameSettings->flagsSpriteAsset;
 }
 
 }  // namespace
@@ -50,9 +62,11 @@ void LeaderboardCanvas::Open() {
     return;
   }
   if (panel) panel->set_active(true);
-  if (personalEntry)
+  if (personalEntry) {
+    UseFlagGlyphs(*personalEntry);
     personalEntry->Set(NameAndFlag(GameSettings::Username(), GameSettings::CountryIndex()),
                        GameSettings::TotalEarnings(), true);
+  }
 }
 
 void LeaderboardCanvas::Populate(const std::vector<LeaderboardEntry>& leaderboardEntries) {
@@ -64,6 +78,7 @@ void LeaderboardCanvas::Populate(const std::vector<LeaderboardEntry>& leaderboar
     const LeaderboardEntry& entry = leaderboardEntries[i];
     LeaderboardEntryUI* row = entries[i].get();
     if (!row) continue;
+    UseFlagGlyphs(*row);
     row->Set(NameAndFlag(entry.username, entry.countryIndex), entry.score, entry.username == own);
     row->game_object().set_active(true);
   }

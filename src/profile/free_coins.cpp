@@ -1,11 +1,19 @@
 #include "profile/free_coins.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 
+#include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
+#include "platform/tween/tween.h"
+#include "profile/game_settings.h"
+#include "profile/saturating.h"
+
+// --- The stored time ---
 
 std::string FreeCoins::FormatTime(engine::DateTime time) {
   const engine::DateTime::Civil c = time.civil();
@@ -57,4 +65,107 @@ void FreeCoins::LastRewardTime(engine::DateTime time) {
   }
   world->settings().set_string(PrefName, FormatTime(time));
   world->settings().flush();
+}
+
+std::string FreeCoins::FormatCountdown(engine::TimeSpan remaining) {
+  const engine::TimeSpan whole{remaining.ticks -
+                               remaining.ticks % engine::TimeSpan::kTicksPerSecond};
+  char text[48];
+  if (whole.days() >= 1)
+    std::snprintf(text, sizeof text, "%d.%02d:%02d:%02d", whole.days(), whole.hours(),
+                  whole.minutes(), whole.seconds());
+  else
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", whole.hours(), whole.minutes(),
+                  whole.seconds());
+  return text;
+}
+
+// --- The panel ---
+
+const engine::MethodTable* FreeCoins::schedulable_methods() const {
+  static const auto table = engine::MethodTable::of<FreeCoins>(
+      {{"Tick", &FreeCoins::Tick}, {"ClearPref", &FreeCoins::ClearPref}});
+  return &table;
+}
+
+void FreeCoins::on_start() {
+  // A new player waits one full interval for the first reward.
+  if (!world().settings().has_key(PrefName)) LastRewardTime(world().clock().now());
+  ticking_ = true;
+  Tick();
+}
+
+void FreeCoins::on_enable() {
+  // A call due while the panel was hidden was dropped: the ticking starts again.
+  if (!ticking_) return;
+  cancel_invoke("Tick");
+  Tick();
+}
+
+engine::TimeSpan FreeCoins::Interval() const {
+  const int64_t seconds = std::max<int64_t>(
+      0, int64_t{rewardHours} * 3600 + int64_t{rewardMinutes} * 60 + rewardSeconds);
+  return {seconds * engine::TimeSpan::kTicksPerSecond};
+}
+
+engine::TimeSpan FreeCoins::Remaining() {
+  const engine::DateTime now = world().clock().now();
+  std::optional<engine::DateTime> last;
+  if (!world().settings().has_key(PrefName)) {
+    last = now;  // forgotten (the development command): a full wait, as for a new player
+    LastRewardTime(now);
+  } else if (last = LastRewardTime(); !last) {
+    // Unreadable: the player loses nothing, and the claim stores a time that reads back.
+    last = now - Interval() - engine::TimeSpan::from_seconds(1);
+    LastRewardTime(*last);
+  } else if (*last > now) {
+    engine::Log::info("FreeCoins: the clock is behind the last claim; the wait starts now");
+    last = now;
+    LastRewardTime(now);
+  }
+  return (*last + Interval()) - now;
+}
+
+void FreeCoins::Tick() {
+  const engine::TimeSpan remaining = Remaining();
+  const bool ready = remaining.ticks < 0;
+  if (timeTMP) timeTMP->text = ready ? std::string(ReadyTime) : FormatCountdown(remaining);
+  if (messageTMP) messageTMP->text = std::string(ready ? ReadyMessage : NextMessage);
+  if (buttonImage) buttonImage->color = ready ? enableColor : CountdownColor;
+  invoke("Tick", 1);
+}
+
+void FreeCoins::GetCoins() {
+  if (Remaining().ticks > 0) return;
+  Animate();
+  cancel_invoke("Tick");
+  // Spent from the moment of the press, before the count-up ends.
+  LastRewardTime(world().clock().now());
+  Tick();
+}
+
+void FreeCoins::Animate() {
+  if (rewardPanel) rewardPanel->set_active(true);
+  // Each step adds what it counted, so coins won elsewhere meanwhile are kept.
+  engine::tween_value(*this, 0, RewardCoins, 1)
+      .delay(0.5f)
+      .on_update([this, counted = 0](float value) mutable {
+        const int now_counted = static_cast<int>(std::nearbyint(value));  // halves to even
+        SetCoins(now_counted - counted);
+        counted = now_counted;
+      });
+}
+
+void FreeCoins::SetCoins(int added) {
+  if (added != 0) GameSettings::CoinsAmount(SaturatingAdd(GameSettings::CoinsAmount(), added));
+  if (coinsText) coinsText->SetText();
+}
+
+void FreeCoins::Close() {
+  if (rewardPanel) rewardPanel->set_active(false);
+}
+
+void FreeCoins::ClearPref() {
+  world().settings().delete_key(PrefName);
+  world().settings().flush();
 }

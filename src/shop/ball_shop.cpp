@@ -10,6 +10,7 @@
 #include "platform/core/transform.h"
 #include "platform/tween/tween.h"
 #include "profile/game_settings.h"
+#include "profile/saturating.h"
 
 namespace {
 
@@ -68,9 +69,10 @@ void BallShop::CloseUnlocked() {
 void BallShop::ShowWarning(const engine::RawImage& rawImage, int price) {
   SetActive(warningPanel, true);
   if (warningText)
-    warningText->text = FormatText(
-        "You need {0} more coins to unlock {1} BALL.",
-        {std::to_string(price - GameSettings::CoinsAmount()), BallName(rawImage.texture)});
+    warningText->text =
+        FormatText("You need {0} more coins to unlock {1} BALL.",
+                   {std::to_string(SaturatingSubtract(price, GameSettings::CoinsAmount())),
+                    BallName(rawImage.texture)});
   if (warningImage) warningImage->texture = rawImage.texture;
 }
 
@@ -89,6 +91,6 @@ void BallShop::ShowAd() {
 void BallShop::RewardGiven(AdRewardType type) {
   if (type != AdRewardType::FreeCoins) return;
   CloseWarning();
-  GameSettings::CoinsAmount(GameSettings::CoinsAmount() + FreeCoinsReward);
+  GameSettings::CoinsAmount(SaturatingAdd(GameSettings::CoinsAmount(), FreeCoinsReward));
   if (Toast* toast = Toast::toast()) toast->Show("CONGRATS! You got 100 free coins.");
 }

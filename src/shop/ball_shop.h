@@ -9,6 +9,8 @@
 #include "platform/render/assets.h"
 #include "platform/ui/graphic.h"
 
+class ShopItem;  // shop/shop_item.h
+
 // The ball shop screen: its list, the not-enough-coins warning and the congratulation panel,
 // and the free coins a rewarded video grants.
 class BallShop : public engine::Component {
@@ -27,6 +29,7 @@ class BallShop : public engine::Component {
   engine::SpritePtr lockedSprite;
   engine::SpritePtr unlockedSprite;
   engine::SpritePtr blankSprite;
+  std::vector<engine::Ref<ShopItem>> shopItems;  // bookkeeping; the items find the shop
 
   // The settings object's shop; nullptr when there is none.
   static BallShop* ballShop();

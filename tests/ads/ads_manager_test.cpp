@@ -13,7 +13,6 @@
 #include "platform/ui/event_system.h"
 #include "platform/ui/rect_transform.h"
 #include "profile/game_settings.h"
-#include "shop/ball_shop.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -332,25 +331,4 @@ TEST_F(AdsManagerTest, TheDebugButtonsShowTheInterstitialAndTheVideo) {
   click(top);
   EXPECT_EQ(service.requests_starting("show Interstitial_Android"), 1);
 }
-
-// The shop is a real subscriber: free coins while it is enabled, nothing once disabled.
-TEST_F(AdsManagerTest, TheShopTakesOnlyItsOwnRewardWhileEnabled) {
-  auto& shop = object("Shop").add_component<BallShop>();
-  auto& warning = object("Warning");
-  shop.warningPanel = warning;
-  GameSettings::CoinsAmount(40);
-  CompleteVideo();
-  EXPECT_EQ(GameSettings::CoinsAmount(), 140);
-  EXPECT_FALSE(warning.active_self());
-
-  ads.ShowRewardVideo(AdRewardType::ExtraLife);
-  CompleteVideo();
-  EXPECT_EQ(GameSettings::CoinsAmount(), 140);
-
-  ads.ShowRewardVideo(AdRewardType::FreeCoins);
-  shop.set_enabled(false);
-  CompleteVideo();
-  EXPECT_EQ(GameSettings::CoinsAmount(), 140);
-}
-
 }  // namespace

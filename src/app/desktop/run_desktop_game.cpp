@@ -56,10 +56,9 @@ std::unique_ptr<engine::TestAdNetwork> make_ad_network() {
 int run_desktop_game(const GameOptions& options) {
   const bool screenshot = options.screenshot.has_value();
   if (screenshot) {
-    // A screenshot needs no screen and makes no sound, unless the caller chose drivers.
+    // A screenshot needs no screen, unless the caller chose a video driver.
     SDL_SetHint(SDL_HINT_VIDEODRIVER,
                 std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen");
-    if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint("SDL_AUDIODRIVER", "dummy");
   }
   engine::sdl::Window window({"Ricochet Paint", options.width, options.height, screenshot});
   if (!window.ok()) {
@@ -80,7 +79,9 @@ int run_desktop_game(const GameOptions& options) {
   const engine::sdl::SdlImageSource images;
   engine::sdl::TtfGlyphSource glyphs;
   engine::gl::Renderer renderer(window.gles(), world.resources().root(), images, glyphs);
-  engine::sdl::AudioMixer audio(world.resources().root());
+  // A screenshot makes no sound: no audio device is opened (closing one waits on its thread).
+  std::optional<engine::sdl::AudioMixer> audio;
+  if (!screenshot) audio.emplace(world.resources().root());
   engine::sdl::EventPump events(window);
   FramePacer pacer;
 
@@ -105,8 +106,10 @@ int run_desktop_game(const GameOptions& options) {
     if (ad_to_show) ad_to_show = !show_ad_once_loaded(*options.show_ad);
     // A full-screen ad has the pointer to itself (the network holds it back from the game)
     // and the game's sound steps back while it plays.
-    audio.set_gain(ads.covers_screen() ? kDuckedGain : 1.0f);
-    audio.update(world);
+    if (audio) {
+      audio->set_gain(ads.covers_screen() ? kDuckedGain : 1.0f);
+      audio->update(world);
+    }
     world.debug_gui();
     renderer.render(world, world.screen().width, world.screen().height);
     const bool due = frames > 0 ? frame >= frames : pilot && pilot->finished();

@@ -77,6 +77,7 @@ engine::GameObject& build_main_camera(engine::World& world) {
   auto& camera = object.add_component<engine::Camera>();
   camera.field_of_view = 50;
   camera.background = {0.1f, 0.11f, 0.16f, 1};
+  camera.culling_mask &= ~engine::Layers::bit(layers::ball_preview());
   return object;
 }
 

@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "app/level/leaderboard_screen.h"
 #include "app/level/level_catalog.h"
 #include "app/level/level_scene.h"
 #include "app/level/menu_scene.h"
 #include "flow/main_menu.h"
+#include "platform/cloud/open_tree_database.h"
 #include "platform/scene/world.h"
 #include "platform/storage/open_settings_store.h"
+#include "shop/ball_shop.h"
 
 namespace app {
 
@@ -36,12 +39,20 @@ void prepare_game_world(engine::World& world, const GameOptions& options) {
   engine::SettingsStoreOptions store;
   if (options.data_dir) store.data_dir = *options.data_dir;
   world.set_settings(engine::open_settings_store(store));
+  world.set_cloud(engine::open_tree_database(
+      {store.data_dir, options.leaderboard.value_or(std::string())}, world.settings()));
   if (options.level) MainMenu::LevelNumber(*options.level - 1);
+  if (options.screen == "shop") {
+    start_in_menu(world);
+    if (BallShop* shop = BallShop::ballShop()) shop->Open();
+    return;
+  }
   // The bot and --level play a level at once; the game itself opens in its main menu.
   if (options.demo || options.level)
     start_game(world);
   else
     start_in_menu(world);
+  if (options.screen == "leaderboard") open_leaderboard_when_ready();
 }
 
 }  // namespace app

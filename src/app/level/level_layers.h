@@ -20,6 +20,10 @@ inline int ground() {
 inline int effects() {
   return engine::Layers::index_of("Effects");
 }
+// The shop's ball studio: only the cameras that film the live ball pictures draw it.
+inline int ball_preview() {
+  return engine::Layers::index_of("Ball Preview");
+}
 
 // What the path's ray casts can hit: the walls and the start zone (on Default). Targets, the
 // ball and the floor stay out, so the path goes through targets as the ball does.

@@ -7,6 +7,8 @@
 #include "app/level/ads_objects.h"
 #include "app/level/country_flags.h"
 #include "app/level/first_run_panels.h"
+#include "app/level/leaderboard_screen.h"
+#include "app/level/shop_screen.h"
 #include "app/level/ui_builder.h"
 #include "flow/corvaro_button.h"
 #include "flow/main_menu.h"
@@ -118,14 +120,9 @@ void settings_object(engine::World& world) {
   settings.flags = flags.sprites;
   settings.flagsSpriteAsset = flags.glyphs;
 
-  auto& shop = world.create_object("Ball Shop", &root);
-  settings.ballShop = shop.add_component<BallShop>();
+  build_ball_shop(world, settings);
 
-  auto& board = world.create_object("Leaderboard", &root);
-  auto& database = board.add_component<LeaderboardDatabase>();
-  auto& screen = board.add_component<LeaderboardCanvas>();
-  screen.leaderboardDatabase = database;
-  settings.leaderboardCanvas = screen;
+  settings.leaderboardCanvas = build_leaderboard_screen(world, root);
 
   // The overlay that every scene shows on top: the fold-out and the toast.
   auto& overlay = ui::canvas(world, "Settings Canvas", 50, &root);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/core/game_object.h"
+#include "platform/core/transform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/ray_selection.h"
 #include "platform/physics/rigid_body.h"
@@ -70,6 +71,11 @@ struct BoxCandidates : btBroadphaseAabbCallback {
   }
 };
 
+// Proxy ids are handed out in order and never reused; 32 bits each is room for four billion.
+uint64_t pair_key(uint64_t a, uint64_t b) {
+  return a < b ? (a << 32) | (b & 0xffffffffu) : (b << 32) | (a & 0xffffffffu);
+}
+
 bool on_layers(const ColliderProxy& proxy, LayerMask mask) {
   return (Layers::bit(proxy.collider->game_object().layer()) & mask) != 0;
 }
@@ -100,6 +106,7 @@ void BulletWorld::add(Collider& collider) {
   collider.proxy_ = proxy.get();
   collider.world_id_ = proxy->id;
   ColliderProxy& added = *proxy;
+  ++membership_;
   proxies_.push_back(std::move(proxy));
   poses_.push_back({&collider.transform(), &collider});
   update_pose(added.index);
@@ -112,6 +119,9 @@ void BulletWorld::remove(Collider& collider) {
   world_.removeCollisionObject(proxy->object.get());
   collider.proxy_ = nullptr;
   collider.world_id_ = 0;
+  ++membership_;
+  // Verdicts of pairs with the removed collider would linger; the rest are cheap to redo.
+  verdicts_.clear();
   const size_t index = proxy->index;
   std::swap(proxies_[index], proxies_.back());
   std::swap(poses_[index], poses_.back());
@@ -122,6 +132,7 @@ void BulletWorld::remove(Collider& collider) {
 
 void BulletWorld::add(RigidBody& body) {
   bodies_.emplace(&body.game_object(), &body);
+  ++membership_;
 }
 
 void BulletWorld::remove(RigidBody& body) {
@@ -129,6 +140,7 @@ void BulletWorld::remove(RigidBody& body) {
   for (auto it = first; it != last; ++it)
     if (it->second == &body) {
       bodies_.erase(it);
+      ++membership_;
       return;
     }
 }
@@ -167,6 +179,7 @@ void BulletWorld::update_pose(size_t index) {
   key = {key.transform, key.collider, true, position, rotation, scale, version};
 
   ColliderProxy& proxy = *proxies_[index];
+  ++proxy.moves;
   WorldShape shape = proxy.collider->world_shape(position, rotation, scale);
   const bool reshape = !proxy.bullet_shape || !shape.same_dimensions(proxy.shape);
   proxy.shape = shape;
@@ -187,10 +200,14 @@ void BulletWorld::update_pose(size_t index) {
 }
 
 void BulletWorld::sync(bool attachments) {
+  const SyncMark now{Transform::pose_changes(), Collider::shape_changes(), membership_};
+  const bool pose_due = posed_ != now;
+  const bool attach_due = attachments && attached_ != now;
+  if (!pose_due && !attach_due) return;
   for (size_t i = 0; i < proxies_.size(); ++i) {
-    update_pose(i);
+    if (pose_due) update_pose(i);
     ColliderProxy& proxy = *proxies_[i];
-    if (!attachments) continue;
+    if (!attach_due) continue;
     proxy.body = body_of(*poses_[i].transform);
     const bool attached = proxy.body != nullptr;
     if (attached == proxy.attached) continue;
@@ -198,6 +215,8 @@ void BulletWorld::sync(bool attachments) {
     proxy.attached = attached;
     insert(proxy);
   }
+  posed_ = now;
+  if (attachments) attached_ = now;
 }
 
 const std::vector<TouchingPair>& BulletWorld::touching_pairs() {
@@ -212,7 +231,14 @@ const std::vector<TouchingPair>& BulletWorld::touching_pairs() {
     if (!a.attached && !b.attached) continue;
     // The colliders of one object, or of one body, move together: they never meet.
     if (a.body == b.body || &a.collider->game_object() == &b.collider->game_object()) continue;
-    if (touching(pair, a, b)) found.push_back({a.collider, b.collider, a.id, b.id});
+    PairVerdict& verdict = verdicts_[pair_key(a.id, b.id)];
+    const bool a_first = a.id < b.id;
+    const uint64_t first_moves = a_first ? a.moves : b.moves;
+    const uint64_t second_moves = a_first ? b.moves : a.moves;
+    // A new verdict never matches: every proxy was posed at least once when it was added.
+    if (verdict.first_moves != first_moves || verdict.second_moves != second_moves)
+      verdict = {first_moves, second_moves, touching(pair, a, b)};
+    if (verdict.touching) found.push_back({a.collider, b.collider, a.id, b.id});
   }
   return found;
 }

@@ -31,6 +31,15 @@ struct ColliderProxy {
   WorldShape shape;
   const RigidBody* body = nullptr;  // attached to, as of the last fixed step
   bool attached = false;
+  uint64_t moves = 0;  // grows whenever the pose or the shape changed
+};
+
+// A pair's answer from the last fixed step that tested it, kept while neither collider moves:
+// targets resting on the floor are never tested again until one of them moves.
+struct PairVerdict {
+  uint64_t first_moves = 0;
+  uint64_t second_moves = 0;
+  bool touching = false;
 };
 
 // The inputs a collider's shape was last built from, kept densely: they are checked for every
@@ -62,6 +71,7 @@ class BulletWorld {
   int collider_count() const { return static_cast<int>(proxies_.size()); }
 
   // Colliders follow their objects; with attachments, also whether they hang on a rigid body.
+  // Nothing is re-posed while no transform, shape, collider or body changed since the last sync.
   void sync(bool attachments);
   // The pairs touching now (distance <= 0), static pairs left out.
   const std::vector<TouchingPair>& touching_pairs();
@@ -86,6 +96,15 @@ class BulletWorld {
   // The live rigid bodies by object: looked up for every collider at every fixed step.
   std::unordered_multimap<const GameObject*, const RigidBody*> bodies_;
   uint64_t next_id_ = 0;
+  // The change counts as of the last sync: while they stand, every proxy is still posed (and
+  // attached) as it should be.
+  struct SyncMark {
+    uint64_t poses = ~0ull, shapes = ~0ull, membership = ~0ull;
+    bool operator==(const SyncMark&) const = default;
+  };
+  SyncMark posed_, attached_;
+  uint64_t membership_ = 0;  // grows with every collider or body added or removed
+  std::unordered_map<uint64_t, PairVerdict> verdicts_;  // by pair_key of the two proxy ids
   // Reused by every ray cast, so casting allocates nothing once warmed up.
   std::vector<TouchingPair> touching_;
   std::vector<ColliderProxy*> ray_found_;

@@ -16,6 +16,7 @@ std::array<std::string, kLayerCount>& names() {
     t[10] = "Targets";
     t[11] = "Ground";
     t[12] = "Effects";
+    t[13] = "Ball Preview";
     return t;
   }();
   return table;

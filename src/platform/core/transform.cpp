@@ -14,6 +14,7 @@ Vec3 Transform::position() const {
 
 void Transform::set_position(const Vec3& p) {
   local_position_ = parent_ ? parent_->inverse_transform_point(p) : p;
+  moved();
 }
 
 Quat Transform::rotation() const {
@@ -22,6 +23,7 @@ Quat Transform::rotation() const {
 
 void Transform::set_rotation(const Quat& q) {
   local_rotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  moved();
 }
 
 Vec3 Transform::lossy_scale() const {
@@ -56,6 +58,7 @@ void Transform::detach_from_parent() {
   if (!parent_) return;
   std::erase(parent_->children_, this);
   parent_ = nullptr;
+  moved();
 }
 
 void Transform::set_parent(Transform* parent, bool keep_world) {
@@ -77,16 +80,17 @@ void Transform::set_parent(Transform* parent, bool keep_world) {
     Vec3 parent_scale = parent_ ? parent_->lossy_scale() : Vec3(1);
     local_scale_ = world_scale / glm::max(parent_scale, Vec3(1e-9f));
   }
+  moved();
   owner_.refresh_activation();
 }
 
 int Transform::sibling_index() const {
-  const auto& siblings = parent_ ? parent_->children_ : std::vector<Transform*>{};
   if (!parent_) {
     const auto& roots = owner_.world().all_root_objects();
     auto it = std::find(roots.begin(), roots.end(), &owner_);
     return static_cast<int>(it - roots.begin());
   }
+  const std::vector<Transform*>& siblings = parent_->children_;
   return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -21,13 +23,27 @@ class Transform {
 
   // Local values, relative to the parent.
   const Vec3& local_position() const { return local_position_; }
-  void set_local_position(const Vec3& p) { local_position_ = p; }
+  void set_local_position(const Vec3& p) {
+    local_position_ = p;
+    moved();
+  }
   const Quat& local_rotation() const { return local_rotation_; }
-  void set_local_rotation(const Quat& q) { local_rotation_ = glm::normalize(q); }
+  void set_local_rotation(const Quat& q) {
+    local_rotation_ = glm::normalize(q);
+    moved();
+  }
   Vec3 local_euler_angles() const { return euler_from_quat(local_rotation_); }
-  void set_local_euler_angles(const Vec3& degrees) { local_rotation_ = quat_from_euler(degrees); }
+  void set_local_euler_angles(const Vec3& degrees) { set_local_rotation(quat_from_euler(degrees)); }
   const Vec3& local_scale() const { return local_scale_; }
-  void set_local_scale(const Vec3& s) { local_scale_ = s; }
+  void set_local_scale(const Vec3& s) {
+    local_scale_ = s;
+    moved();
+  }
+
+  // Grows with every change of any transform's local pose or parent, in every world. Whatever
+  // was worked out from world poses at one count still holds while the count stays the same;
+  // a change elsewhere only costs a needless re-check.
+  static uint64_t pose_changes() { return pose_changes_.load(std::memory_order_relaxed); }
 
   // World values.
   Vec3 position() const;
@@ -71,6 +87,9 @@ class Transform {
  private:
   friend class World;
   void detach_from_parent();
+  static void moved() { pose_changes_.fetch_add(1, std::memory_order_relaxed); }
+
+  static inline std::atomic<uint64_t> pose_changes_{0};
 
   GameObject& owner_;
   Vec3 local_position_{0, 0, 0};

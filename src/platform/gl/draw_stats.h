@@ -7,7 +7,8 @@ struct DrawStats {
   int draw_calls = 0;
   int instances = 0;  // objects drawn through instanced calls
   int ui_quads = 0;
-  int ui_draw_calls = 0;  // of draw_calls, those of the interface
+  int ui_draw_calls = 0;    // of draw_calls, those of the interface
+  int texture_cameras = 0;  // cameras that drew into a texture this frame
 };
 
 }  // namespace engine::gl

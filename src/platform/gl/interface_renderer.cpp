@@ -94,6 +94,28 @@ void InterfaceRenderer::draw(World& world, Vec2 screen, DrawStats& stats) {
   stats_ = nullptr;
 }
 
+void InterfaceRenderer::shown_camera_textures(World& world, Vec2 screen,
+                                              std::vector<const Texture*>& out) const {
+  for (Canvas* canvas : root_canvases(world)) find_shown(canvas->game_object(), screen, out);
+}
+
+void InterfaceRenderer::find_shown(const GameObject& object, Vec2 screen,
+                                   std::vector<const Texture*>& out) const {
+  if (!object.active_self()) return;
+  for (RawImage* raw : object.get_components<RawImage>()) {
+    if (!raw->enabled() || !raw->texture || !raw->texture->render_target) continue;
+    const auto* layout = object.get_component<RectTransform>();
+    if (!layout || raw->color.a * CanvasGroup::effective_alpha(object) <= 0.002f) continue;
+    const Rect r = layout->screen_rect();
+    if (r.size().x <= 0 || r.size().y <= 0 || r.max.x < 0 || r.max.y < 0 || r.min.x > screen.x ||
+        r.min.y > screen.y)
+      continue;
+    out.push_back(raw->texture.get());
+  }
+  for (Transform* child : object.transform().children())
+    find_shown(child->game_object(), screen, out);
+}
+
 void InterfaceRenderer::draw_object(GameObject& object, float canvas_scale) {
   if (!object.active_self()) return;
   for (Graphic* g : object.get_components<Graphic>())

@@ -33,6 +33,9 @@ class InterfaceRenderer {
   InterfaceRenderer& operator=(const InterfaceRenderer&) = delete;
 
   void draw(World& world, Vec2 screen, DrawStats& stats);
+  // The textures drawn by cameras that raw images on the screen show this frame (the ones
+  // that draw() would draw).
+  void shown_camera_textures(World& world, Vec2 screen, std::vector<const Texture*>& out) const;
 
  private:
   struct Vertex {
@@ -58,6 +61,7 @@ class InterfaceRenderer {
   bool push_mask(const GameObject& object);
   void pop_mask();
   void apply_clip();
+  void find_shown(const GameObject& object, Vec2 screen, std::vector<const Texture*>& out) const;
   void draw_graphic(Graphic& graphic, float canvas_scale);
   void draw_text(const Text& text, const Quad& quad, float canvas_scale, float pixels_per_unit);
   void draw_text_shadow(const TextLayout& laid, const Quad& quad, float drop);

@@ -75,9 +75,10 @@ void ParticleField::update(World& world, float floor_height) {
   }
 }
 
-std::vector<ParticleField::Drawn> ParticleField::drawn() const {
+std::vector<ParticleField::Drawn> ParticleField::drawn(LayerMask mask) const {
   std::vector<Drawn> out;
-  for (const Emitter& e : emitters_)
+  for (const Emitter& e : emitters_) {
+    if (!e.system || !(mask & Layers::bit(e.system->game_object().layer()))) continue;
     for (const Particle& p : e.particles) {
       float t = p.age / p.life;
       float size = p.size * (t < 0.7f ? 1.0f : 1.0f - (t - 0.7f) / 0.3f * 0.6f);
@@ -85,6 +86,7 @@ std::vector<ParticleField::Drawn> ParticleField::drawn() const {
       if (t > 0.8f) c.a *= 1.0f - (t - 0.8f) / 0.2f;
       out.push_back({p.position, size, c});
     }
+  }
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/core/layers.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/render/particle_system.h"
@@ -37,7 +38,8 @@ class ParticleField {
     float size;
     Color color;
   };
-  std::vector<Drawn> drawn() const;
+  // The droplets of the systems on the mask's layers.
+  std::vector<Drawn> drawn(LayerMask mask = kAllLayers) const;
   size_t count() const;
 
  private:

@@ -16,7 +16,7 @@ Renderer::Renderer(bool gles, std::filesystem::path assets_root, const ImageSour
       scene_(gles, meshes_, textures_),
       interface_(gles, textures_, fonts_),
       post_("post", shaders::kPostVertex, shaders::kPostFragment, gles),
-      backdrop_("backdrop", shaders::kPostVertex, shaders::kBackdropFragment, gles) {
+      backdrop_("backdrop", shaders::kBackdropVertex, shaders::kBackdropFragment, gles) {
   glGenVertexArrays(1, &post_vao_);
   post_.use();
   post_.set("u_scene", 0);
@@ -31,17 +31,24 @@ void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool cl
   glClearColor(bg.r, bg.g, bg.b, 1);
   glDepthMask(GL_TRUE);
   glClear((clear_colour ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-  if (clear_colour && screen) {
-    glDisable(GL_DEPTH_TEST);
+  if (!(clear_colour && screen)) {
+    scene_.draw(camera, size, screen, particles_, stats_);
+    return;
+  }
+  // The gradient goes behind the opaque objects, where the floor and walls leave it showing,
+  // rather than under all of them first.
+  scene_.draw(camera, size, screen, particles_, stats_, [&] {
     glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
     backdrop_.use();
     backdrop_.set("u_color", Vec3(bg.r, bg.g, bg.b));
     glBindVertexArray(post_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats_.draw_calls;
-  }
-  scene_.draw(camera, size, screen, particles_, stats_);
+  });
 }
 
 void Renderer::post_process(World& world, const Camera& camera, int width, int height) {
@@ -88,12 +95,19 @@ void Renderer::render(World& world, int width, int height) {
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
 
-  // Cameras that draw into textures go first, so the interface can show this frame's picture.
+  // Cameras that draw into textures go first, so the interface can show this frame's picture;
+  // a picture that nothing shows is not drawn.
+  for (Camera* camera : cameras)
+    if (camera->target_texture) camera->target_texture->render_target = true;
+  shown_targets_ = scene_.camera_textures_worn();
+  interface_.shown_camera_textures(world, Vec2(width, height), shown_targets_);
   std::erase_if(camera_targets_, [](const CameraTarget& t) { return !t.camera; });
   for (Camera* camera : cameras) {
     const TexturePtr& target = camera->target_texture;
     if (!target || target->width <= 0 || target->height <= 0) continue;
-    target->render_target = true;
+    if (std::find(shown_targets_.begin(), shown_targets_.end(), target.get()) ==
+        shown_targets_.end())
+      continue;
     auto it = std::find_if(camera_targets_.begin(), camera_targets_.end(),
                            [camera](const CameraTarget& t) { return t.camera == camera; });
     if (it == camera_targets_.end())
@@ -101,6 +115,7 @@ void Renderer::render(World& world, int width, int height) {
     it->framebuffer->ensure(target->width, target->height, textures_.get(target));
     it->framebuffer->bind();
     draw_camera(*camera, Vec2(target->width, target->height), false, true);
+    ++stats_.texture_cameras;
   }
 
   bool first = true;

@@ -28,9 +28,10 @@ class World;
 namespace engine::gl {
 
 // Draws a world with OpenGL: cameras that render into textures first (the live ball
-// pictures), then the screen cameras in depth order, the first of them through the
-// post-processing pass (FXAA, colour grading and vignette from the global volume) when it
-// asks for it, and the interface on top. Needs a current GL context for its whole life.
+// pictures; only those whose texture a raw image on screen or a mesh shows this frame, so
+// pictures nobody looks at cost nothing), then the screen cameras in depth order, the first of them
+// through the post-processing pass (FXAA, colour grading and vignette from the global volume) when
+// it asks for it, and the interface on top. Needs a current GL context for its whole life.
 class Renderer {
  public:
   // The sources decode pictures and rasterise text; they outlive the renderer.
@@ -67,6 +68,7 @@ class Renderer {
     std::unique_ptr<Framebuffer> framebuffer;
   };
   std::vector<CameraTarget> camera_targets_;
+  std::vector<const Texture*> shown_targets_;
   DrawStats stats_;
 };
 

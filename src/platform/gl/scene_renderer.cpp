@@ -121,6 +121,8 @@ void SceneRenderer::collect(World& world) {
   transparent_.clear();
   sprites_.clear();
   shadows_.clear();
+  shadow_layers_.clear();
+  worn_targets_.clear();
   screen_lines_.clear();
   world_lines_.clear();
   debug_lines_.clear();
@@ -141,20 +143,24 @@ void SceneRenderer::collect(World& world) {
                       to_vec4(m.color),
                       {m.texture_scale.x, m.texture_scale.y, 0, 0}};
     GLuint texture = textures_.get(m.texture);
+    if (m.texture && m.texture->render_target) worn_targets_.push_back(m.texture.get());
+    const int layer = r->game_object().layer();
     if (m.color.a < 0.999f) {
-      transparent_.push_back({r->shape, texture, instance, r->transform().position()});
+      transparent_.push_back({r->shape, texture, instance, r->transform().position(), layer});
     } else {
       auto it = std::find_if(opaque_.begin(), opaque_.end(), [&](const Batch& b) {
         return b.shape == r->shape && b.texture == texture;
       });
-      if (it == opaque_.end()) it = opaque_.insert(opaque_.end(), {r->shape, texture, {}});
-      it->instances.push_back(instance);
+      if (it == opaque_.end()) it = opaque_.insert(opaque_.end(), {r->shape, texture, {}, {}});
+      it->add(instance, layer);
     }
     if (r->casts_shadow && &r->game_object() != ground && r->shape != MeshShape::Plane &&
         r->shape != MeshShape::Quad && !has_shadow_casting_ancestor(r->game_object())) {
       Vec4 center;
-      if (auto shape = shadow_shape(*r, floor_height_, center))
+      if (auto shape = shadow_shape(*r, floor_height_, center)) {
         shadows_.push_back({center, *shape});
+        shadow_layers_.push_back(layer);
+      }
     }
   }
 
@@ -162,10 +168,12 @@ void SceneRenderer::collect(World& world) {
     if (!s->enabled() || !s->sprite || !s->sprite->texture || s->color.a <= 0) continue;
     GLuint texture = textures_.get(s->sprite->texture);
     Mat4 model = glm::scale(s->transform().local_to_world(), Vec3(s->size.x, s->size.y, 1));
+    const int layer = s->game_object().layer();
     auto it = std::find_if(sprites_.begin(), sprites_.end(),
                            [&](const Batch& b) { return b.texture == texture; });
-    if (it == sprites_.end()) it = sprites_.insert(sprites_.end(), {MeshShape::Quad, texture, {}});
-    it->instances.push_back({model, to_vec4(s->color), {1, 1, 0, 0}});
+    if (it == sprites_.end())
+      it = sprites_.insert(sprites_.end(), {MeshShape::Quad, texture, {}, {}});
+    it->add({model, to_vec4(s->color), {1, 1, 0, 0}}, layer);
   }
 
   for (ScreenLine* line : world.find_components<ScreenLine>()) {
@@ -177,19 +185,21 @@ void SceneRenderer::collect(World& world) {
     look.texture_scale = line->texture_scale();
     look.texture_offset = line->texture_offset();
     look.color = line->color();
-    screen_lines_.push_back({line->points(), textures_.get(line->texture()), look});
+    screen_lines_.push_back(
+        {line->points(), textures_.get(line->texture()), look, line->game_object().layer()});
   }
 
   for (LineRenderer* line : world.find_components<LineRenderer>()) {
     if (!line->enabled() || line->positions.size() < 2) continue;
     const Material& m = line->material ? *line->material : *kDefaultMaterial;
-    world_lines_.push_back({line->positions, line->width, m.color, textures_.get(m.texture)});
+    world_lines_.push_back({line->positions, line->width, m.color, textures_.get(m.texture),
+                            line->game_object().layer()});
   }
 
   if (world.debug_lines().shown)
     for (const DebugLines::Line& line : world.debug_lines().lines())
       debug_lines_.push_back(
-          {{line.from, line.to}, kDebugLineWidth, line.color, textures_.get(nullptr)});
+          {{line.from, line.to}, kDebugLineWidth, line.color, textures_.get(nullptr), 0});
 }
 
 void SceneRenderer::bind_instance_attributes(GLuint buffer, size_t first) {
@@ -209,6 +219,39 @@ void SceneRenderer::bind_instance_attributes(GLuint buffer, size_t first) {
   glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                         reinterpret_cast<void*>(base + offsetof(Instance, uv)));
   glVertexAttribDivisor(8, 1);
+}
+
+const std::vector<SceneRenderer::Batch>& SceneRenderer::visible(const std::vector<Batch>& batches,
+                                                                const Camera& camera, Vec2 size) {
+  const LayerMask mask = camera.culling_mask;
+  const bool picture = camera.target_texture != nullptr;
+  if (mask == kAllLayers && !picture) return batches;
+  // In view: the instance's bounding sphere reaches into the camera's frustum (a sphere round
+  // the mesh's box, tested against the view cone's planes with a margin).
+  const Mat4 view = camera.view_matrix();
+  const float tan_half = std::tan(glm::radians(camera.field_of_view) * 0.5f);
+  const float aspect = size.y > 0 ? size.x / size.y : 1;
+  auto in_view = [&](const Instance& instance, MeshShape shape) {
+    const Vec3 half = MeshLibrary::half_extents(shape);
+    const float scale =
+        std::max({glm::length(Vec3(instance.model[0])), glm::length(Vec3(instance.model[1])),
+                  glm::length(Vec3(instance.model[2]))});
+    const float radius = glm::length(half) * scale;
+    const Vec3 p = Vec3(view * instance.model[3]);
+    if (p.z + radius < camera.near_clip || p.z - radius > camera.far_clip) return false;
+    const float reach_y = std::max(p.z, 0.0f) * tan_half, reach_x = reach_y * aspect;
+    const float margin = radius * 1.5f;  // covers the slant of the side planes
+    return std::abs(p.x) <= reach_x + margin && std::abs(p.y) <= reach_y + margin;
+  };
+  culled_.clear();
+  for (const Batch& b : batches) {
+    Batch kept{b.shape, b.texture, {}, {}};
+    for (size_t i = 0; i < b.instances.size(); ++i)
+      if ((mask & Layers::bit(b.layers[i])) && (!picture || in_view(b.instances[i], b.shape)))
+        kept.add(b.instances[i], b.layers[i]);
+    if (!kept.instances.empty()) culled_.push_back(std::move(kept));
+  }
+  return culled_;
 }
 
 void SceneRenderer::draw_instances(const std::vector<Batch>& batches, ShaderProgram& program,
@@ -236,16 +279,23 @@ void SceneRenderer::draw_instances(const std::vector<Batch>& batches, ShaderProg
   glBindVertexArray(0);
 }
 
-void SceneRenderer::draw_shadows(const Mat4& view_projection, DrawStats& stats) {
-  if (shadows_.empty()) return;
+void SceneRenderer::draw_shadows(const Mat4& view_projection, LayerMask mask, DrawStats& stats) {
+  const std::vector<Shadow>* shadows = &shadows_;
+  if (mask != kAllLayers) {
+    culled_shadows_.clear();
+    for (size_t i = 0; i < shadows_.size(); ++i)
+      if (mask & Layers::bit(shadow_layers_[i])) culled_shadows_.push_back(shadows_[i]);
+    shadows = &culled_shadows_;
+  }
+  if (shadows->empty()) return;
   shadow_.use();
   shadow_.set("u_view_projection", view_projection);
   shadow_.set("u_softness", kShadowSoftness);
   const MeshLibrary::Mesh& quad = meshes_.mesh(MeshShape::Quad);
   glBindVertexArray(quad.vao);
   glBindBuffer(GL_ARRAY_BUFFER, shadow_buffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadows_.size() * sizeof(Shadow)),
-               shadows_.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadows->size() * sizeof(Shadow)),
+               shadows->data(), GL_STREAM_DRAW);
   for (int a = 3; a <= 8; ++a) glDisableVertexAttribArray(a);
   for (int a = 0; a < 2; ++a) {
     glEnableVertexAttribArray(3 + a);
@@ -254,14 +304,14 @@ void SceneRenderer::draw_shadows(const Mat4& view_projection, DrawStats& stats) 
     glVertexAttribDivisor(3 + a, 1);
   }
   glDrawElementsInstanced(GL_TRIANGLES, quad.index_count, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(shadows_.size()));
+                          static_cast<GLsizei>(shadows->size()));
   ++stats.draw_calls;
   glBindVertexArray(0);
 }
 
 void SceneRenderer::draw_particles(const Camera& camera, const Mat4& view_projection,
                                    const ParticleField& particles, DrawStats& stats) {
-  const std::vector<ParticleField::Drawn> drops = particles.drawn();
+  const std::vector<ParticleField::Drawn> drops = particles.drawn(camera.culling_mask);
   if (drops.empty()) return;
   struct Point {
     Vec4 point;
@@ -309,9 +359,12 @@ void SceneRenderer::draw_ribbons(const std::vector<RibbonVertex>& vertices, GLui
 }
 
 void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
-                         const ParticleField& particles, DrawStats& stats) {
+                         const ParticleField& particles, DrawStats& stats,
+                         const std::function<void()>& behind_opaque) {
   const Mat4 view_projection = camera.projection_matrix(size.x / size.y) * camera.view_matrix();
   const Vec3 eye = camera.transform().position();
+  const LayerMask mask = camera.culling_mask;
+  auto seen = [mask](int layer) { return (mask & Layers::bit(layer)) != 0; };
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -328,7 +381,13 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
   lit_.set("u_sky", kSky);
   lit_.set("u_ground", kGround);
   lit_.set("u_camera", eye);
-  draw_instances(opaque_, lit_, instance_buffer_, stats);
+  draw_instances(visible(opaque_, camera, size), lit_, instance_buffer_, stats);
+  if (behind_opaque) {
+    glDisable(GL_CULL_FACE);
+    behind_opaque();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  }
 
   // Everything after this is see-through and lies on or over what is already drawn.
   glEnable(GL_BLEND);
@@ -337,10 +396,10 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
   glDisable(GL_CULL_FACE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1, -4);
-  draw_shadows(view_projection, stats);
+  draw_shadows(view_projection, mask, stats);
   unlit_.use();
   unlit_.set("u_view_projection", view_projection);
-  draw_instances(sprites_, unlit_, instance_buffer_, stats);
+  draw_instances(visible(sprites_, camera, size), unlit_, instance_buffer_, stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
 
   if (!transparent_.empty()) {
@@ -351,9 +410,10 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
     });
     std::vector<Batch> batches;
     for (const Transparent& t : sorted) {
+      if (!seen(t.layer)) continue;
       if (batches.empty() || batches.back().shape != t.shape || batches.back().texture != t.texture)
-        batches.push_back({t.shape, t.texture, {}});
-      batches.back().instances.push_back(t.instance);
+        batches.push_back({t.shape, t.texture, {}, {}});
+      batches.back().add(t.instance, t.layer);
     }
     glEnable(GL_CULL_FACE);
     lit_.use();
@@ -364,6 +424,7 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
   draw_particles(camera, view_projection, particles, stats);
 
   for (const WorldLineDraw& line : world_lines_) {
+    if (!seen(line.layer)) continue;
     std::vector<RibbonVertex> vertices;
     build_world_line(line.points, line.width, eye, view_projection, line.color, vertices);
     draw_ribbons(vertices, line.texture, stats);
@@ -373,6 +434,7 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
     // The path is drawn over the scene: the player must see all of it, targets or not.
     glDisable(GL_DEPTH_TEST);
     for (const ScreenLineDraw& line : screen_lines_) {
+      if (!seen(line.layer)) continue;
       std::vector<RibbonVertex> vertices;
       build_screen_line(line.points, view_projection, size, line.look, vertices);
       draw_ribbons(vertices, line.texture, stats);

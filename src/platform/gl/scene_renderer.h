@@ -2,9 +2,11 @@
 
 #include <epoxy/gl.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/core/layers.h"
 #include "platform/gl/draw_stats.h"
 #include "platform/gl/mesh_library.h"
 #include "platform/gl/ribbon_builder.h"
@@ -33,9 +35,13 @@ class SceneRenderer {
   void collect(World& world);
   // The top of the object tagged "Ground" (0 without one): shadows and droplets land there.
   float floor_height() const { return floor_height_; }
+  // Textures drawn by cameras that this frame's meshes wear.
+  const std::vector<const Texture*>& camera_textures_worn() const { return worn_targets_; }
   // Renders into the bound target, `size` pixels. Screen lines only for screen cameras.
+  // `behind_opaque` runs once the opaque objects are in the depth buffer and before anything
+  // see-through: a background drawn there shades only the pixels that nothing covers.
   void draw(const Camera& camera, Vec2 size, bool screen_lines, const ParticleField& particles,
-            DrawStats& stats);
+            DrawStats& stats, const std::function<void()>& behind_opaque = {});
 
   struct Instance {
     Mat4 model;
@@ -48,12 +54,18 @@ class SceneRenderer {
     MeshShape shape;
     GLuint texture;
     std::vector<Instance> instances;
+    std::vector<int> layers;  // each instance's object layer, for the cameras' culling masks
+    void add(const Instance& instance, int layer) {
+      instances.push_back(instance);
+      layers.push_back(layer);
+    }
   };
   struct Transparent {
     MeshShape shape;
     GLuint texture;
     Instance instance;
     Vec3 center;
+    int layer;
   };
   struct Shadow {
     Vec4 center;  // ground point, yaw
@@ -63,18 +75,25 @@ class SceneRenderer {
     std::vector<Vec3> points;
     GLuint texture;
     LineLook look;
+    int layer;
   };
   struct WorldLineDraw {
     std::vector<Vec3> points;
     float width;
     Color color;
     GLuint texture;
+    int layer;
   };
 
+  // The instances a camera draws: those on its mask's layers and, for a camera that draws
+  // into a texture (a small picture of a few objects), only those in its view. A screen
+  // camera with the usual mask draws all of them, without a copy.
+  const std::vector<Batch>& visible(const std::vector<Batch>& batches, const Camera& camera,
+                                    Vec2 size);
   void draw_instances(const std::vector<Batch>& batches, ShaderProgram& program, GLuint buffer,
                       DrawStats& stats);
   void bind_instance_attributes(GLuint buffer, size_t first);
-  void draw_shadows(const Mat4& view_projection, DrawStats& stats);
+  void draw_shadows(const Mat4& view_projection, LayerMask mask, DrawStats& stats);
   void draw_particles(const Camera& camera, const Mat4& view_projection,
                       const ParticleField& particles, DrawStats& stats);
   void draw_ribbons(const std::vector<RibbonVertex>& vertices, GLuint texture, DrawStats& stats);
@@ -86,10 +105,14 @@ class SceneRenderer {
   GLuint ribbon_vao_ = 0;
 
   float floor_height_ = 0;
+  std::vector<const Texture*> worn_targets_;
   std::vector<Batch> opaque_;
   std::vector<Transparent> transparent_;
   std::vector<Batch> sprites_;
   std::vector<Shadow> shadows_;
+  std::vector<int> shadow_layers_;  // parallel to shadows_
+  std::vector<Batch> culled_;       // scratch of visible()
+  std::vector<Shadow> culled_shadows_;
   std::vector<ScreenLineDraw> screen_lines_;
   std::vector<WorldLineDraw> world_lines_;
   std::vector<WorldLineDraw> debug_lines_;  // while the development views are on

@@ -205,6 +205,15 @@ void main() {
 }
 )";
 
+const char* const kBackdropVertex = R"(
+out vec2 v_uv;
+void main() {
+  vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  v_uv = p;
+  gl_Position = vec4(p * 2.0 - 1.0, 1.0, 1.0);
+}
+)";
+
 const char* const kBackdropFragment = R"(
 in vec2 v_uv;
 uniform vec3 u_color;

@@ -22,7 +22,9 @@ extern const char* const kRibbonFragment;
 // Interface quads in pixels: texture x colour, optionally a rounded rectangle or its shadow.
 extern const char* const kInterfaceVertex;
 extern const char* const kInterfaceFragment;
-// The camera's background as a soft vertical gradient (drawn with kPostVertex).
+// The camera's background as a soft vertical gradient, on the far plane: drawn after the opaque
+// objects, it shades only the pixels they leave uncovered.
+extern const char* const kBackdropVertex;
 extern const char* const kBackdropFragment;
 // Full-screen pass: FXAA, then exposure, contrast, saturation, tint and vignette.
 extern const char* const kPostVertex;

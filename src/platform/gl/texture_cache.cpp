@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/gl/mip_chain.h"
 
 namespace engine::gl {
 
@@ -18,7 +19,12 @@ GLuint make_texture(int width, int height, const uint8_t* rgba, bool mipmaps) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps && rgba) {
+    int level = 0;
+    for (const MipLevel& mip : mip_chain(width, height, rgba))
+      glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, mip.width, mip.height, 0, GL_RGBA,
+                   GL_UNSIGNED_BYTE, mip.rgba.data());
+  }
   return id;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -31,12 +32,17 @@ class Collider : public Component {
                                  const Vec3& scale) const = 0;
   // Moves with every change of the shape's values, so the world rebuilds a shape only then.
   uint32_t shape_version() const { return shape_version_; }
+  // Grows with every shape change of any collider, as Transform::pose_changes does for poses.
+  static uint64_t shape_changes() { return shape_changes_.load(std::memory_order_relaxed); }
 
   void on_enable() final;
   void on_disable() final;
 
  protected:
-  void shape_changed() { ++shape_version_; }
+  void shape_changed() {
+    ++shape_version_;
+    shape_changes_.fetch_add(1, std::memory_order_relaxed);
+  }
   // A size must be finite and not negative; anything else is refused with an error line.
   bool accept_size(std::string_view what, float value) const;
   Vec3d world_center(const Vec3& position, const Quat& rotation, const Vec3& scale) const;
@@ -47,6 +53,7 @@ class Collider : public Component {
   friend class ContactTracker;
   Vec3 center_{0};
   uint32_t shape_version_ = 0;
+  static inline std::atomic<uint64_t> shape_changes_{0};
   ColliderProxy* proxy_ = nullptr;
   uint64_t world_id_ = 0;  // new each time it enters the collision world; 0 while out
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/component.h"
+#include "platform/core/layers.h"
 #include "platform/render/assets.h"
 
 namespace engine {
@@ -10,7 +11,9 @@ class World;
 enum class AntiAliasing { None, FastApproximate };
 
 // A perspective camera looking along its object's forward. With a target texture it renders
-// into that texture instead of the screen (the live ball-skin pictures).
+// into that texture instead of the screen (the live ball-skin pictures), and only in frames
+// where something on screen shows that texture. It draws the objects on the layers of its
+// culling mask.
 class Camera : public Component {
  public:
   float field_of_view = 60.0f;  // vertical, degrees
@@ -18,6 +21,7 @@ class Camera : public Component {
   float far_clip = 100.0f;
   Color background{0.12f, 0.13f, 0.18f, 1};
   TexturePtr target_texture;
+  LayerMask culling_mask = kAllLayers;
   bool post_processing = false;
   AntiAliasing anti_aliasing = AntiAliasing::None;
   // Cameras draw in ascending depth order; the main camera is the one tagged "MainCamera".

@@ -5,6 +5,7 @@
 
 #include "platform/ads/ad_service.h"
 #include "platform/ads/scripted_ad_service.h"
+#include "platform/cloud/scripted_tree_database.h"
 #include "platform/core/log.h"
 #include "platform/core/routine_runner.h"
 #include "platform/core/scheduler.h"
@@ -28,6 +29,7 @@ World::World()
     : clock_(std::make_unique<SystemClock>()),
       settings_(std::make_unique<MemorySettingsStore>()),
       device_(std::make_unique<HeadlessDevice>()),
+      cloud_(std::make_unique<ScriptedTreeDatabase>(DependencyStatus::NotConfigured)),
       scheduler_(std::make_unique<Scheduler>()),
       routines_(std::make_unique<RoutineRunner>()),
       tweens_(std::make_unique<TweenRunner>()),
@@ -52,6 +54,9 @@ void World::set_settings(std::unique_ptr<SettingsStore> store) {
 }
 void World::set_ads(std::unique_ptr<AdService> ads) {
   ads_ = std::move(ads);
+}
+void World::set_cloud(std::unique_ptr<TreeDatabase> database) {
+  cloud_ = std::move(database);
 }
 
 // --- Objects ---
@@ -273,6 +278,7 @@ void World::step(float delta_time) {
     Component* c = components_[i];
     if (c->live_ && c->started_ && !c->removed_) c->on_update();
   }
+  cloud_->deliver();
 
   scheduler_->run_due(time_.time_);
   routines_->resume_due(time_.time_, time_.frame_count_);

@@ -23,6 +23,7 @@ class DebugGui;
 class Physics;
 class TweenRunner;
 class SettingsStore;
+class TreeDatabase;
 class Scheduler;
 class RoutineRunner;
 
@@ -45,7 +46,7 @@ struct Screen {
 //      answers that have come due
 //   2. on_start for components that became active and enabled since the last frame
 //   3. 0..n fixed physics steps of 0.02 s; contact begin/stay/end go to both objects
-//   4. on_update of every active and enabled component
+//   4. on_update of every active and enabled component, then the tree database's answers
 //   5. calls scheduled by name that have come due, in due order
 //   6. routines whose wait is over
 //   7. tweens
@@ -144,6 +145,10 @@ class World {
   // The advertising service; by default a scripted one whose answers succeed.
   AdService& ads() { return *ads_; }
   void set_ads(std::unique_ptr<AdService> ads);
+  // The score table's tree database; its answers are delivered right after the frame steps.
+  // None is configured by default: its dependency check says so.
+  TreeDatabase& cloud() { return *cloud_; }
+  void set_cloud(std::unique_ptr<TreeDatabase> database);
 
  private:
   friend class GameObject;
@@ -182,6 +187,7 @@ class World {
   std::unique_ptr<Clock> clock_;
   std::unique_ptr<SettingsStore> settings_;
   std::unique_ptr<Device> device_;
+  std::unique_ptr<TreeDatabase> cloud_;
   std::unique_ptr<Scheduler> scheduler_;
   std::unique_ptr<RoutineRunner> routines_;
   std::unique_ptr<TweenRunner> tweens_;

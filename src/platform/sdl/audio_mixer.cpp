@@ -4,6 +4,7 @@
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
+#include <string_view>
 
 #include "platform/core/log.h"
 #include "platform/scene/world.h"
@@ -32,7 +33,11 @@ bool AudioMixer::open_device() {
   auto try_open = [this] {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     sdl_audio_ = true;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0) return true;
+    // About 12 ms a buffer. Silent, a small one costs nothing and lets the device's thread,
+    // which closing waits for, wake sooner.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const int samples = driver && std::string_view(driver) == "dummy" ? 256 : 512;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, samples) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdl_audio_ = false;
     return false;
@@ -53,7 +58,10 @@ bool AudioMixer::open_device() {
 
 AudioMixer::~AudioMixer() {
   if (open_) {
+    Mix_HaltMusic();
     Mix_HaltChannel(-1);
+    for (auto& [file, m] : music_)
+      if (m) Mix_FreeMusic(m);
     for (auto& [file, c] : chunks_)
       if (c) Mix_FreeChunk(c);
     Mix_CloseAudio();
@@ -62,12 +70,24 @@ AudioMixer::~AudioMixer() {
   if (sdl_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool AudioMixer::clip_has_file(const AudioClip& clip) {
+  if (!clip.file.empty()) return true;
+  if (fileless_.insert(clip.name).second)
+    Log::error("cannot play sound \"" + clip.name + "\": the clip names no file");
+  return false;
+}
+
+Mix_Music* AudioMixer::music(const AudioClip& clip) {
+  if (!clip_has_file(clip)) return nullptr;
+  if (auto it = music_.find(clip.file); it != music_.end()) return it->second;
+  Mix_Music* opened = Mix_LoadMUS((root_ / clip.file).string().c_str());
+  if (!opened) Log::error("cannot play music " + clip.file + ": " + Mix_GetError());
+  music_[clip.file] = opened;
+  return opened;
+}
+
 Mix_Chunk* AudioMixer::chunk(const AudioClip& clip) {
-  if (clip.file.empty()) {
-    if (fileless_.insert(clip.name).second)
-      Log::error("cannot play sound \"" + clip.name + "\": the clip names no file");
-    return nullptr;
-  }
+  if (!clip_has_file(clip)) return nullptr;
   if (auto it = chunks_.find(clip.file); it != chunks_.end()) return it->second;
   Mix_Chunk* loaded = Mix_LoadWAV((root_ / clip.file).string().c_str());
   if (!loaded) Log::error("cannot play sound " + clip.file + ": " + Mix_GetError());
@@ -91,9 +111,9 @@ void AudioMixer::update(World& world) {
     return s && s->enabled() && std::find(sources.begin(), sources.end(), s) != sources.end();
   };
   // A source that is gone or switched off falls silent and frees its channel.
-  std::erase_if(voices_, [&](const Voice& v) {
+  std::erase_if(voices_, [&](Voice& v) {
     if (live(v)) return false;
-    if (v.channel >= 0) Mix_HaltChannel(v.channel);
+    silence(v);
     return true;
   });
 
@@ -119,15 +139,36 @@ void AudioMixer::update(World& world) {
   }
 }
 
+void AudioMixer::silence(Voice& voice) {
+  if (voice.streaming)
+    Mix_HaltMusic();
+  else if (voice.channel >= 0)
+    Mix_HaltChannel(voice.channel);
+  voice.streaming = false;
+}
+
 void AudioMixer::follow(Voice& voice, AudioSource& source) {
   if (voice.channel < 0) return;  // more sources than channels: the later ones stay silent
-  Mix_Volume(voice.channel, source.mute ? 0 : mixer_volume(source.volume * gain_));
+  const int volume = source.mute ? 0 : mixer_volume(source.volume * gain_);
+  if (voice.streaming)
+    Mix_VolumeMusic(volume);
+  else
+    Mix_Volume(voice.channel, volume);
   const std::string file = source.clip ? source.clip->file : "";
   if (voice.generation == source.play_generation() && voice.file == file) return;
   voice.generation = source.play_generation();
   voice.file = file;
-  Mix_HaltChannel(voice.channel);
+  silence(voice);
   if (!source.is_playing() || !source.clip) return;
+  const bool stream_free =
+      std::none_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.streaming; });
+  if (source.loop && stream_free) {
+    if (Mix_Music* stream = music(*source.clip)) {
+      Mix_VolumeMusic(volume);
+      voice.streaming = Mix_PlayMusic(stream, -1) == 0;
+    }
+    return;
+  }
   if (Mix_Chunk* sound = chunk(*source.clip))
     Mix_PlayChannel(voice.channel, sound, source.loop ? -1 : 0);
 }

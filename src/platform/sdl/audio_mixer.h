@@ -10,6 +10,7 @@
 #include "platform/core/object.h"
 
 struct Mix_Chunk;
+struct _Mix_Music;
 
 namespace engine {
 class World;
@@ -18,9 +19,10 @@ class World;
 namespace engine::sdl {
 
 // Plays the world's audio sources through SDL2_mixer. Each live source owns a reserved
-// channel for its clip (music loops there), restarted whenever the source's play generation
-// moves; its one-shot effects mix on the free channels. A clip plays from its own file
-// (relative to the assets folder). With no sound device it falls back to
+// channel for its clip, restarted whenever the source's play generation moves; its one-shot
+// effects mix on the free channels. A looping clip is music: it streams from its file instead
+// of being decoded whole at load (one stream at a time; a second loops on its channel). A clip
+// plays from its own file (relative to the assets folder). With no sound device it falls back to
 // SDL's "dummy" driver, so the game runs the same, silently.
 class AudioMixer {
  public:
@@ -50,12 +52,16 @@ class AudioMixer {
     int channel = -1;
     long generation = -1;
     std::string file;
+    bool streaming = false;  // plays as the music stream, not on its channel
   };
 
   bool open_device();
   // The loaded sound of a clip's file; nothing (reported once) for a clip with no file or a
   // file that does not load.
   Mix_Chunk* chunk(const AudioClip& clip);
+  _Mix_Music* music(const AudioClip& clip);
+  bool clip_has_file(const AudioClip& clip);
+  void silence(Voice& voice);
   int free_reserved_channel() const;
   void follow(Voice& voice, AudioSource& source);
 
@@ -65,6 +71,7 @@ class AudioMixer {
   std::string driver_;
   std::vector<Voice> voices_;
   std::map<std::string, Mix_Chunk*> chunks_;  // by file; nullptr for one that failed to load
+  std::map<std::string, _Mix_Music*> music_;  // the same, for streams
   std::set<std::string> fileless_;            // clips reported for having no file
   long effects_started_ = 0;
   float gain_ = 1;

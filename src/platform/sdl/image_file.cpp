@@ -2,7 +2,11 @@
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <png.h>
 
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/core/log.h"
@@ -42,15 +46,30 @@ bool save_png(const std::filesystem::path& file, int width, int height,
     Log::error("not writing " + file.string() + ": no picture to write");
     return false;
   }
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(rgba.data()), width, height, 32, width * 4, SDL_PIXELFORMAT_ABGR8888);
-  if (!surface) {
-    Log::error("cannot write " + file.string() + ": " + SDL_GetError());
+  FILE* out = std::fopen(file.string().c_str(), "wb");
+  if (!out) {
+    Log::error("cannot write " + file.string() + ": " + std::strerror(errno));
     return false;
   }
-  const bool ok = IMG_SavePNG(surface, file.string().c_str()) == 0;
-  if (!ok) Log::error("cannot write " + file.string() + ": " + IMG_GetError());
-  SDL_FreeSurface(surface);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = png && info;
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, out);
+    // Screenshots are written once and looked at: fast compression over the smallest file.
+    png_set_compression_level(png, 1);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, &rgba[static_cast<size_t>(y) * width * 4]);
+    png_write_end(png, nullptr);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  if (std::fclose(out) != 0) ok = false;
+  if (!ok) Log::error("cannot write " + file.string());
   return ok;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/canvas.h"
 
 #include <cmath>
+#include <vector>
 
 #include "platform/scene/world.h"
 
@@ -16,6 +17,22 @@ float Canvas::scale_factor() const {
 Vec2 Canvas::size() const {
   const Screen& screen = world().screen();
   return Vec2(screen.width, screen.height) / scale_factor();
+}
+
+namespace {
+std::vector<Canvas*> g_live_canvases;
+}
+
+const std::vector<Canvas*>& Canvas::live() {
+  return g_live_canvases;
+}
+
+void Canvas::on_enable() {
+  g_live_canvases.push_back(this);
+}
+
+void Canvas::on_disable() {
+  std::erase(g_live_canvases, this);
 }
 
 float CanvasGroup::effective_alpha(const GameObject& object) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 
@@ -19,6 +21,13 @@ class Canvas : public Component {
   float scale_factor() const;
   // The canvas size in canvas units.
   Vec2 size() const;
+
+  // The active and enabled canvases of every world, in no particular order: what the interface
+  // ray cast walks, instead of every object of the scene.
+  static const std::vector<Canvas*>& live();
+
+  void on_enable() override;
+  void on_disable() override;
 };
 
 // Multiplies the alpha of everything under it; may stop the interface ray cast.

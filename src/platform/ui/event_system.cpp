@@ -42,6 +42,22 @@ void collect(const Transform& t, const Canvas* canvas, Vec2 point, int& draw_ind
   for (const Transform* child : t.children()) collect(*child, canvas, point, draw_index, out);
 }
 
+// An enabled canvas nested in another belongs to the outer one's walk.
+bool nested(const Canvas& canvas) {
+  for (const Transform* t = canvas.transform().parent(); t; t = t->parent())
+    if (const Canvas* outer = t->game_object().get_component<Canvas>(); outer && outer->enabled())
+      return true;
+  return false;
+}
+
+// The canvas's place in a walk of the whole scene: sibling indices from the root down.
+void hierarchy_path(const Canvas& canvas, std::vector<int>& path) {
+  path.clear();
+  for (const Transform* t = &canvas.transform(); t; t = t->parent())
+    path.push_back(t->sibling_index());
+  std::reverse(path.begin(), path.end());
+}
+
 PointerHandler* handler_for(GameObject* object) {
   for (Transform* t = object ? &object->transform() : nullptr; t; t = t->parent()) {
     for (const auto& c : t->game_object().components())
@@ -62,9 +78,24 @@ void EventSystem::raycast(World& world, Vec2 screen_point, std::vector<Interface
   // Asked every frame (is the pointer over the interface?): the buffer is kept between calls.
   static std::vector<Candidate> candidates;
   candidates.clear();
+  // Only what lies under a canvas can be hit: walk the outermost canvases in scene order, as a
+  // walk of the whole scene would meet them, and leave the rest of the scene (the targets) alone.
+  static std::vector<const Canvas*> roots;
+  static std::vector<std::vector<int>> paths;  // by slot, reused
+  static std::vector<size_t> order;
+  roots.clear();
+  order.clear();
+  for (const Canvas* canvas : Canvas::live()) {
+    if (&canvas->world() != &world || nested(*canvas)) continue;
+    if (paths.size() == roots.size()) paths.emplace_back();
+    hierarchy_path(*canvas, paths[roots.size()]);
+    order.push_back(roots.size());
+    roots.push_back(canvas);
+  }
+  std::sort(order.begin(), order.end(), [](size_t a, size_t b) { return paths[a] < paths[b]; });
   int draw_index = 0;
-  for (GameObject* root : world.all_root_objects())
-    collect(root->transform(), nullptr, screen_point, draw_index, candidates);
+  for (size_t slot : order)
+    collect(roots[slot]->transform(), nullptr, screen_point, draw_index, candidates);
   std::stable_sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
     return a.sort_order != b.sort_order ? a.sort_order > b.sort_order : a.draw_index > b.draw_index;
   });

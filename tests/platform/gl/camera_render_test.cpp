@@ -5,6 +5,7 @@
 
 #include "app/level/game_scenes.h"
 #include "flow/main_menu.h"
+#include "platform/core/layers.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/render/volume.h"
@@ -65,6 +66,60 @@ TEST_F(CameraRenderTest, ACameraWithATargetTextureFeedsARawImageTheRightWayUp) {
   EXPECT_LT(bottom.r, 80);
   // Outside the picture there is no camera on the screen: the empty dark clear.
   EXPECT_LT(f.at(Vec2(10, 10)).r, 30);
+}
+
+// A picture is drawn only in frames where something shows it, and sees only its layers.
+TEST_F(CameraRenderTest, ATextureCameraDrawsOnlyWhileShownAndOnlyItsLayers) {
+  const int studio = 13;
+  ball({0, 0, 10}, {1, 0, 0, 1}).game_object().set_layer(studio);
+  ball({0, 0, 9}, {0, 1, 0, 1});  // in front of it, on the default layer
+  auto picture = std::make_shared<engine::Texture>();
+  picture->width = picture->height = 64;
+  auto& filming = camera("Studio Camera", {0, 0, 7}, {0, 0, 10});
+  filming.target_texture = picture;
+  filming.culling_mask = engine::Layers::bit(studio);
+  auto& main = camera("Main Camera", {0, 0, 0}, {0, 0, 1});
+  main.culling_mask &= ~engine::Layers::bit(studio);
+
+  auto& canvas = object("Canvas");
+  canvas.add_component<engine::Canvas>();
+  canvas.add_component<engine::RectTransform>().stretch();
+  auto& group = canvas.add_component<engine::CanvasGroup>();
+  auto& shown = object("Picture", &canvas.transform());
+  auto& rect = shown.add_component<engine::RectTransform>();
+  rect.size_delta = {400, 400};
+  auto& raw = shown.add_component<engine::RawImage>();
+  raw.texture = picture;
+
+  struct Case {
+    const char* what;
+    bool active;
+    float alpha;
+    engine::Vec2 position;
+    int cameras;
+  };
+  const Case cases[] = {{"shown", true, 1, {0, 0}, 1},
+                        {"hidden", false, 1, {0, 0}, 0},
+                        {"faded out", true, 0, {0, 0}, 0},
+                        {"off the screen", true, 1, {5000, 0}, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shown.set_active(c.active);
+    group.alpha = c.alpha;
+    rect.anchored_position = c.position;
+    const Frame f = render();
+    EXPECT_EQ(renderer().last_frame().texture_cameras, c.cameras);
+    if (c.cameras == 1) {
+      // The studio camera sees its red ball through the green one; the main camera only green.
+      const auto middle = f.at(rect.screen_rect().center());
+      EXPECT_GT(middle.r, 120);
+      EXPECT_LT(middle.g, 80);
+    }
+  }
+  const int with_picture_hidden = renderer().last_frame().draw_calls;
+  filming.game_object().set_active(false);
+  render();
+  EXPECT_EQ(renderer().last_frame().draw_calls, with_picture_hidden);
 }
 
 TEST_F(CameraRenderTest, TheGlobalVolumeGradesAndVignettesTheMainCamera) {

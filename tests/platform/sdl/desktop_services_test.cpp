@@ -87,6 +87,8 @@ class AudioMixerTest : public WorldTest {
   engine::AudioClipPtr clip(const std::string& name, const std::string& file) {
     return std::make_shared<engine::AudioClip>(engine::AudioClip{name, file, 0});
   }
+  // What is sounding: the effect and source channels, and the music stream.
+  static int sounding() { return Mix_Playing(-1) + Mix_PlayingMusic(); }
 };
 
 TEST_F(AudioMixerTest, PlaysSourcesAndEffectsThroughTheMixer) {
@@ -99,16 +101,17 @@ TEST_F(AudioMixerTest, PlaysSourcesAndEffectsThroughTheMixer) {
   auto& effects = o.add_component<engine::AudioSource>();
   step();
   mixer.update(world);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sounding(), 0);
 
   music.play();
   mixer.update(world);
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(sounding(), 1);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);  // looping music streams from its file
   effects.play_one_shot(clip("Obstacle Hit", "sounds/obstacle_hit.wav"), 0.5f);
   effects.play_one_shot(clip("Blast", "sounds/blast.wav"));
   mixer.update(world);
   EXPECT_EQ(mixer.effects_started(), 2);
-  EXPECT_EQ(Mix_Playing(-1), 3);
+  EXPECT_EQ(sounding(), 3);
 
   // A muted source's effects are dropped; stopping the music halts its channel.
   effects.mute = true;
@@ -118,16 +121,16 @@ TEST_F(AudioMixerTest, PlaysSourcesAndEffectsThroughTheMixer) {
   EXPECT_EQ(mixer.effects_started(), 2);
   Mix_HaltChannel(-1);
   mixer.update(world);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sounding(), 0);
 
   // A removed source falls silent.
   music.play();
   mixer.update(world);
-  EXPECT_EQ(Mix_Playing(-1), 1);
+  EXPECT_EQ(sounding(), 1);
   world.remove(o);
   step();
   mixer.update(world);
-  EXPECT_EQ(Mix_Playing(-1), 0);
+  EXPECT_EQ(sounding(), 0);
 }
 
 TEST_F(AudioMixerTest, PlaysEachClipFromItsOwnFileAndReportsFaultsOnce) {

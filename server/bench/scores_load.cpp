@@ -1,0 +1,304 @@
+// Load driver for the score service, run by hand (see server/README.md):
+//   build/server/scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]
+//                            [--fsync always|everysec|no]
+// For each table size it starts a Redis of its own (append-only file, fsync on every write,
+// as the service is run) and the service, both on free loopback ports, bulk-loads the table,
+// measures raw Redis with redis-benchmark (ZADD, ZREVRANGE of the top 10) and then drives the
+// service over loopback with N keep-alive clients: a write-only phase, a read-only phase and
+// the game's own mix (per completed level: PUT S, PUT C, GET the top 10). Every phase is
+// bounded in time and in requests.
+#include <hiredis/hiredis.h>
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "key_codec.h"
+#include "redis_server.h"
+#include "redis_store.h"
+#include "secret_hash.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kMaxRequestsPerClient = 200'000;
+
+std::string player_key(int id) {
+  return "Player" + std::to_string(id) + ",AAECAwQFBgc=";
+}
+std::string player_secret(int id) {
+  return "load-secret-" + std::to_string(id) + "-0123456789";
+}
+int64_t seed_score(int id) {
+  return (static_cast<int64_t>(id) * 2654435761u) % 1'000'000;
+}
+
+struct Latencies {
+  std::vector<double> ms;
+  void add(Clock::duration d) {
+    ms.push_back(std::chrono::duration<double, std::milli>(d).count());
+  }
+  double percentile(double p) {
+    if (ms.empty()) return 0;
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, static_cast<size_t>(p * ms.size()))];
+  }
+};
+
+struct PhaseResult {
+  double writes_per_second = 0, reads_per_second = 0;
+  double write_p50 = 0, write_p99 = 0, read_p50 = 0, read_p99 = 0;
+  long failures = 0;
+};
+
+enum class Mix { Writes, Reads, Levels };
+
+// Each client's players and their current scores: client c plays the players whose
+// id % clients == c, so each one's scores only ever rise, across phases too.
+using ClientScores = std::vector<std::vector<int64_t>>;
+
+ClientScores seeded_scores(int players, int clients) {
+  ClientScores scores(clients);
+  for (int id = 0; id < players; ++id) scores[id % clients].push_back(seed_score(id));
+  return scores;
+}
+
+// Runs one thread per client against the service for `seconds`.
+PhaseResult run_phase(int port, ClientScores& all_scores, double seconds, Mix mix) {
+  const int clients = static_cast<int>(all_scores.size());
+  std::vector<Latencies> writes(clients), reads(clients);
+  std::atomic<long> failures = 0;
+  auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double>(seconds));
+  auto started = Clock::now();
+  std::vector<std::thread> threads;
+  for (int c = 0; c < clients; ++c) {
+    threads.emplace_back([&, c] {
+      httplib::Client client("127.0.0.1", port);
+      client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);  // a PUT's headers and body go out as two writes
+      client.set_url_encode(false);
+      client.set_connection_timeout(2, 0);
+      client.set_read_timeout(5, 0);
+      std::mt19937 random(c + 1);
+      std::vector<int64_t>& scores = all_scores[c];
+      auto timed = [&](Latencies& into, auto request) {
+        auto t0 = Clock::now();
+        auto result = request();
+        into.add(Clock::now() - t0);
+        if (!result || result->status != 200) {
+          if (++failures <= 3)
+            std::printf("  failed: %s\n",
+                        result ? (std::to_string(result->status) + " " + result->body).c_str()
+                               : httplib::to_string(result.error()).c_str());
+        }
+      };
+      for (int n = 0; n < kMaxRequestsPerClient && Clock::now() < deadline; ++n) {
+        if (mix != Mix::Reads && !scores.empty()) {
+          int k = static_cast<int>(random() % scores.size());
+          int id = c + k * clients;
+          scores[k] += 1 + random() % 500;
+          httplib::Headers auth{{"Authorization", "Bearer " + player_secret(id)}};
+          std::string path = "/scores/" + scores::KeyCodec::encode(player_key(id));
+          std::string s = std::to_string(scores[k]);
+          timed(writes[c],
+                [&] { return client.Put((path + "/S").c_str(), auth, s, "application/json"); });
+          if (mix == Mix::Levels) {
+            std::string country = std::to_string(id % 249);
+            timed(writes[c], [&] {
+              return client.Put((path + "/C").c_str(), auth, country, "application/json");
+            });
+          }
+        }
+        if (mix != Mix::Writes)
+          timed(reads[c], [&] { return client.Get("/scores?orderBy=S&limitToLast=10"); });
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  double elapsed = std::chrono::duration<double>(Clock::now() - started).count();
+  Latencies all_writes, all_reads;
+  for (auto& l : writes) all_writes.ms.insert(all_writes.ms.end(), l.ms.begin(), l.ms.end());
+  for (auto& l : reads) all_reads.ms.insert(all_reads.ms.end(), l.ms.begin(), l.ms.end());
+  PhaseResult result;
+  result.writes_per_second = all_writes.ms.size() / elapsed;
+  result.reads_per_second = all_reads.ms.size() / elapsed;
+  result.write_p50 = all_writes.percentile(0.50);
+  result.write_p99 = all_writes.percentile(0.99);
+  result.read_p50 = all_reads.percentile(0.50);
+  result.read_p99 = all_reads.percentile(0.99);
+  result.failures = failures;
+  return result;
+}
+
+// Requests per second that redis-benchmark reports for one command.
+double redis_benchmark(int port, int clients, int requests, const std::string& command) {
+  std::string line = "redis-benchmark -h 127.0.0.1 -p " + std::to_string(port) + " -c " +
+                     std::to_string(clients) + " -n " + std::to_string(requests) +
+                     " -r 1000000 -q " + command + " 2>/dev/null";
+  FILE* pipe = popen(line.c_str(), "r");
+  if (!pipe) return 0;
+  std::string output;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  pclose(pipe);
+  // The last progress line ends "...: 123456.79 requests per second, p50=..."
+  size_t at = output.rfind(" requests per second");
+  if (at == std::string::npos) return 0;
+  size_t begin = output.rfind(' ', at - 1);
+  return std::stod(output.substr(begin + 1, at - begin - 1));
+}
+
+void print_phase(const char* name, const PhaseResult& r) {
+  std::printf(
+      "  %-12s writes/s %9.0f (p50 %6.2f ms, p99 %6.2f ms)   reads/s %9.0f (p50 %6.2f ms, p99 "
+      "%6.2f ms)   failed %ld\n",
+      name, r.writes_per_second, r.write_p50, r.write_p99, r.reads_per_second, r.read_p50,
+      r.read_p99, r.failures);
+}
+
+// Compacts the append-only file after the bulk load and waits for it, so that the phases
+// measure the steady state rather than a rewrite running beside them.
+bool compact_append_only_file(int port) {
+  timeval timeout{10, 0};
+  redisContext* context = redisConnectWithTimeout("127.0.0.1", port, timeout);
+  if (!context || context->err) return false;
+  redisSetTimeout(context, timeout);
+  auto ask = [&](const char* command) {
+    auto* reply = static_cast<redisReply*>(redisCommand(context, command));
+    std::string text = reply && reply->str ? std::string(reply->str, reply->len) : "";
+    if (reply) freeReplyObject(reply);
+    return text;
+  };
+  ask("BGREWRITEAOF");
+  bool done = false;
+  for (int i = 0; i < 1200 && !done; ++i) {  // at most ~2 minutes
+    std::this_thread::sleep_for(100ms);
+    std::string info = ask("INFO persistence");
+    done = info.find("aof_rewrite_in_progress:0") != std::string::npos &&
+           info.find("aof_rewrite_scheduled:0") != std::string::npos;
+  }
+  redisFree(context);
+  return done;
+}
+
+bool wait_for_service(int port) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(0, 200'000);
+  for (int i = 0; i < 250; ++i) {
+    auto r = client.Get("/health");
+    if (r && r->status == 200) return true;
+    std::this_thread::sleep_for(20ms);
+  }
+  return false;
+}
+
+int run(int players, int clients, double seconds, const std::string& fsync) {
+  std::printf("== %d players in the table, %d clients, %.1f s per phase, appendfsync %s\n", players,
+              clients, seconds, fsync.c_str());
+  scores::support::RedisServer redis(fsync);
+  std::string write_script;
+  {
+    scores::RedisStore::Options options;
+    options.port = redis.port();
+    options.command_timeout = 10s;
+    scores::RedisStore store(options);
+    std::vector<scores::RedisStore::Seed> seeds;
+    seeds.reserve(players);
+    for (int id = 0; id < players; ++id)
+      seeds.push_back(
+          {player_key(id), seed_score(id), id % 249, scores::SecretHash::of(player_secret(id))});
+    auto t0 = Clock::now();
+    if (!store.import(seeds)) {
+      std::fprintf(stderr, "bulk load failed\n");
+      return 1;
+    }
+    std::printf("  bulk load    %.1f s\n",
+                std::chrono::duration<double>(Clock::now() - t0).count());
+    write_script = store.write_score_sha1();
+    if (!compact_append_only_file(redis.port()))
+      std::fprintf(stderr, "AOF rewrite did not finish\n");
+  }
+
+  const int raw_writes = fsync == "always" ? 20000 : 200000;
+  double raw_zadd = redis_benchmark(redis.port(), clients, raw_writes,
+                                    "ZADD bench:zset __rand_int__ m:__rand_int__");
+  double raw_range =
+      redis_benchmark(redis.port(), clients, 200000, "ZREVRANGE {rp:lb}:rank 0 9 WITHSCORES");
+  // The service's own write script, straight to Redis: what the table layout costs there.
+  double raw_script = redis_benchmark(
+      redis.port(), clients, raw_writes,
+      "EVALSHA " + write_script +
+          " 4 {rp:lb}:owner {rp:lb}:rank {rp:lb}:tie {rp:lb}:seq bench:__rand_int__ owner "
+          "__rand_int__");
+  std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f   write script/s %9.0f\n",
+              raw_zadd, raw_range, raw_script);
+
+  int port = scores::support::free_loopback_port();
+  std::string log = (redis.folder() / "service.log").string();
+  scores::support::ChildProcess service(
+      {RP_SCORES_BINARY, "--port", std::to_string(port), "--redis-port",
+       std::to_string(redis.port()), "--threads", std::to_string(std::max(64, clients * 2)),
+       "--write-burst", "1e9", "--write-rate", "1e9"},
+      log);
+  if (!wait_for_service(port)) {
+    std::fprintf(stderr, "the service did not start; see %s\n", log.c_str());
+    return 1;
+  }
+  ClientScores scores = seeded_scores(players, clients);
+  PhaseResult w = run_phase(port, scores, seconds, Mix::Writes);
+  PhaseResult r = run_phase(port, scores, seconds, Mix::Reads);
+  PhaseResult l = run_phase(port, scores, seconds, Mix::Levels);
+  print_phase("writes only", w);
+  print_phase("reads only", r);
+  print_phase("level mix", l);
+  std::printf(
+      "  ratio to raw redis: writes %.2f of ZADD, reads %.2f of ZREVRANGE; level mix %.0f "
+      "levels/s\n",
+      raw_zadd > 0 ? w.writes_per_second / raw_zadd : 0,
+      raw_range > 0 ? r.reads_per_second / raw_range : 0, l.reads_per_second);
+  return w.failures + r.failures + l.failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes{1000, 1'000'000};
+  int clients = 32;
+  double seconds = 3;
+  std::string fsync = "always";
+  for (int i = 1; i + 1 < argc; i += 2) {
+    std::string name = argv[i], value = argv[i + 1];
+    if (name == "--players") {
+      sizes.clear();
+      std::stringstream list(value);
+      for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::stoi(item));
+    } else if (name == "--clients") {
+      clients = std::clamp(std::stoi(value), 1, 1000);
+    } else if (name == "--fsync" && (value == "always" || value == "everysec" || value == "no")) {
+      fsync = value;
+    } else if (name == "--seconds") {
+      seconds = std::clamp(std::stod(value), 0.5, 60.0);
+    } else {
+      std::fprintf(stderr,
+                   "usage: scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]\n"
+                   "                   [--fsync always|everysec|no]\n");
+      return 2;
+    }
+  }
+  int status = 0;
+  for (int players : sizes)
+    status |= run(std::clamp(players, 1, 10'000'000), clients, seconds, fsync);
+  return status;
+}

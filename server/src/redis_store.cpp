@@ -1,0 +1,323 @@
+#include "redis_store.h"
+
+#include <hiredis/hiredis.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace scores {
+namespace {
+
+constexpr std::string_view kRankKey = "{rp:lb}:rank";
+constexpr std::string_view kTieKey = "{rp:lb}:tie";
+constexpr std::string_view kCountryKey = "{rp:lb}:country";
+constexpr std::string_view kOwnerKey = "{rp:lb}:owner";
+constexpr std::string_view kSeqKey = "{rp:lb}:seq";
+
+// KEYS: owner, rank, tie, seq. ARGV: player, owner hash, score.
+// Replies {status, value}: 200 stored, 403 owned by another secret, 409 lower than stored.
+constexpr const char* kWriteScoreLua = R"lua(
+local owner = redis.call('HGET', KEYS[1], ARGV[1])
+if owner and owner ~= ARGV[2] then return {403, 0} end
+local score = tonumber(ARGV[3])
+local tie = redis.call('HGET', KEYS[3], ARGV[1])
+if tie then
+  local stored = tonumber(redis.call('ZSCORE', KEYS[2], tie .. ARGV[1]))
+  if stored then
+    if score < stored then return {409, stored} end
+    if score == stored then return {200, stored} end
+    redis.call('ZREM', KEYS[2], tie .. ARGV[1])
+  end
+end
+if not owner then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
+tie = string.format('%016.0f', 9007199254740991 - redis.call('INCR', KEYS[4]))
+redis.call('HSET', KEYS[3], ARGV[1], tie)
+redis.call('ZADD', KEYS[2], score, tie .. ARGV[1])
+return {200, score}
+)lua";
+
+// KEYS: owner, country. ARGV: player, owner hash, country.
+constexpr const char* kWriteCountryLua = R"lua(
+local owner = redis.call('HGET', KEYS[1], ARGV[1])
+if owner and owner ~= ARGV[2] then return {403, 0} end
+if not owner then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
+redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
+return {200, tonumber(ARGV[3])}
+)lua";
+
+// KEYS: rank, country. ARGV: count. Replies key, score, country (nil when none) per entry,
+// ascending. Marked read-only so it may also run on a replica.
+constexpr const char* kTopLua = R"lua(#!lua flags=no-writes
+local members = redis.call('ZRANGE', KEYS[1], -tonumber(ARGV[1]), -1, 'WITHSCORES')
+local out = {}
+for i = 1, #members, 2 do
+  local key = string.sub(members[i], 17)
+  out[#out + 1] = key
+  out[#out + 1] = members[i + 1]
+  out[#out + 1] = redis.call('HGET', KEYS[2], key)
+end
+return out
+)lua";
+
+std::string sha1_hex(std::string_view text) {
+  unsigned char digest[SHA_DIGEST_LENGTH];
+  SHA1(reinterpret_cast<const unsigned char*>(text.data()), text.size(), digest);
+  std::string hex;
+  char byte[3];
+  for (unsigned char c : digest) {
+    std::snprintf(byte, sizeof byte, "%02x", c);
+    hex += byte;
+  }
+  return hex;
+}
+
+timeval to_timeval(std::chrono::milliseconds ms) {
+  return {static_cast<time_t>(ms.count() / 1000),
+          static_cast<suseconds_t>(ms.count() % 1000 * 1000)};
+}
+
+std::optional<int64_t> to_integer(const redisReply* reply) {
+  if (reply->type == REDIS_REPLY_INTEGER) return reply->integer;
+  if (reply->type != REDIS_REPLY_STRING) return std::nullopt;
+  char* end = nullptr;
+  std::string text(reply->str, reply->len);
+  long long value = std::strtoll(text.c_str(), &end, 10);
+  if (end == text.c_str() || *end != '\0') return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+void RedisStore::ContextDeleter::operator()(redisContext* context) const {
+  redisFree(context);
+}
+void RedisStore::ReplyDeleter::operator()(redisReply* reply) const {
+  freeReplyObject(reply);
+}
+
+RedisStore::RedisStore(Options options)
+    : options_(std::move(options)),
+      write_score_script_{kWriteScoreLua, sha1_hex(kWriteScoreLua)},
+      write_country_script_{kWriteCountryLua, sha1_hex(kWriteCountryLua)},
+      top_script_{kTopLua, sha1_hex(kTopLua)} {}
+
+RedisStore::~RedisStore() = default;
+
+RedisStore::ContextPtr RedisStore::connect() {
+  ContextPtr context(redisConnectWithTimeout(options_.host.c_str(), options_.port,
+                                             to_timeval(options_.connect_timeout)));
+  if (!context || context->err) {
+    report(false, context ? context->errstr : "cannot allocate a connection");
+    return nullptr;
+  }
+  if (redisSetTimeout(context.get(), to_timeval(options_.command_timeout)) != REDIS_OK) {
+    report(false, context->errstr);
+    return nullptr;
+  }
+  if (!options_.password.empty()) {
+    ReplyPtr reply(static_cast<redisReply*>(redisCommand(
+        context.get(), "AUTH %b", options_.password.data(), options_.password.size())));
+    if (!reply || reply->type == REDIS_REPLY_ERROR) {
+      report(false, reply ? "AUTH refused" : context->errstr);
+      return nullptr;
+    }
+  }
+  return context;
+}
+
+RedisStore::ReplyPtr RedisStore::command(const std::vector<std::string_view>& args) {
+  std::vector<const char*> argv;
+  std::vector<size_t> lengths;
+  for (auto arg : args) {
+    argv.push_back(arg.data());
+    lengths.push_back(arg.size());
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    ContextPtr context;
+    {
+      std::lock_guard lock(pool_mutex_);
+      if (!idle_.empty()) {
+        context = std::move(idle_.back());
+        idle_.pop_back();
+      }
+    }
+    bool pooled = context != nullptr;
+    if (!context) context = connect();
+    if (!context) return nullptr;
+    ReplyPtr reply(static_cast<redisReply*>(redisCommandArgv(
+        context.get(), static_cast<int>(argv.size()), argv.data(), lengths.data())));
+    if (reply && !context->err) {
+      report(true, {});
+      std::lock_guard lock(pool_mutex_);
+      if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(context));
+      return reply;
+    }
+    // A broken connection is dropped. A pooled one may simply predate a Redis restart, so
+    // that case gets one fresh try (the scripts are safe to repeat), and its idle siblings,
+    // as old as it, go too.
+    if (!pooled) {
+      report(false, context->errstr);
+      return nullptr;
+    }
+    std::lock_guard lock(pool_mutex_);
+    idle_.clear();
+  }
+  report(false, "connection lost");
+  return nullptr;
+}
+
+RedisStore::ReplyPtr RedisStore::run(const Script& script,
+                                     const std::vector<std::string_view>& keys,
+                                     const std::vector<std::string_view>& args) {
+  std::string key_count = std::to_string(keys.size());
+  std::vector<std::string_view> argv{"EVALSHA", script.sha1, key_count};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  argv.insert(argv.end(), args.begin(), args.end());
+  ReplyPtr reply = command(argv);
+  if (reply && reply->type == REDIS_REPLY_ERROR &&
+      std::string_view(reply->str, reply->len).starts_with("NOSCRIPT")) {
+    argv[0] = "EVAL";
+    argv[1] = script.source;
+    reply = command(argv);
+  }
+  if (reply && reply->type == REDIS_REPLY_ERROR) {
+    std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n", static_cast<int>(reply->len),
+                 reply->str);
+    return nullptr;
+  }
+  return reply;
+}
+
+RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply) {
+  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2)
+    return {Status::Unavailable};
+  auto code = to_integer(reply->element[0]);
+  auto value = to_integer(reply->element[1]);
+  if (!code || !value) return {Status::Unavailable};
+  switch (*code) {
+    case 200:
+      return {Status::Stored, *value};
+    case 403:
+      return {Status::Forbidden, 0};
+    case 409:
+      return {Status::Lower, *value};
+    default:
+      return {Status::Unavailable};
+  }
+}
+
+RedisStore::WriteResult RedisStore::write_score(std::string_view key, std::string_view owner_hash,
+                                                int64_t score) {
+  std::string value = std::to_string(score);
+  return write_result(
+      run(write_score_script_, {kOwnerKey, kRankKey, kTieKey, kSeqKey}, {key, owner_hash, value}));
+}
+
+RedisStore::WriteResult RedisStore::write_country(std::string_view key, std::string_view owner_hash,
+                                                  int64_t country) {
+  std::string value = std::to_string(country);
+  return write_result(
+      run(write_country_script_, {kOwnerKey, kCountryKey}, {key, owner_hash, value}));
+}
+
+std::optional<std::vector<RedisStore::Entry>> RedisStore::top(int count) {
+  std::string n = std::to_string(count);
+  ReplyPtr reply = run(top_script_, {kRankKey, kCountryKey}, {n});
+  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements % 3 != 0) return std::nullopt;
+  std::vector<Entry> entries;
+  entries.reserve(reply->elements / 3);
+  for (size_t i = 0; i < reply->elements; i += 3) {
+    const redisReply* key = reply->element[i];
+    auto score = to_integer(reply->element[i + 1]);
+    if (key->type != REDIS_REPLY_STRING || !score) return std::nullopt;
+    Entry entry{std::string(key->str, key->len), *score, std::nullopt};
+    if (reply->element[i + 2]->type != REDIS_REPLY_NIL)
+      entry.country = to_integer(reply->element[i + 2]);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+bool RedisStore::ping() {
+  ReplyPtr reply = command({"PING"});
+  return reply && reply->type == REDIS_REPLY_STATUS;
+}
+
+bool RedisStore::import(const std::vector<Seed>& seeds) {
+  for (const Script* script : {&write_score_script_, &write_country_script_}) {
+    ReplyPtr loaded = command({"SCRIPT", "LOAD", script->source});
+    if (!loaded || loaded->type != REDIS_REPLY_STRING) return false;
+  }
+  ContextPtr context = connect();
+  if (!context) return false;
+  constexpr size_t kBatch = 1000;
+  for (size_t start = 0; start < seeds.size(); start += kBatch) {
+    size_t end = std::min(seeds.size(), start + kBatch);
+    for (size_t i = start; i < end; ++i) {
+      const Seed& seed = seeds[i];
+      std::string score = std::to_string(seed.score);
+      std::string country = std::to_string(seed.country);
+      const char* s_argv[] = {"EVALSHA",
+                              write_score_script_.sha1.c_str(),
+                              "4",
+                              kOwnerKey.data(),
+                              kRankKey.data(),
+                              kTieKey.data(),
+                              kSeqKey.data(),
+                              seed.key.data(),
+                              seed.owner_hash.data(),
+                              score.data()};
+      size_t s_lengths[] = {7,
+                            40,
+                            1,
+                            kOwnerKey.size(),
+                            kRankKey.size(),
+                            kTieKey.size(),
+                            kSeqKey.size(),
+                            seed.key.size(),
+                            seed.owner_hash.size(),
+                            score.size()};
+      redisAppendCommandArgv(context.get(), 10, s_argv, s_lengths);
+      const char* c_argv[] = {"EVALSHA",
+                              write_country_script_.sha1.c_str(),
+                              "2",
+                              kOwnerKey.data(),
+                              kCountryKey.data(),
+                              seed.key.data(),
+                              seed.owner_hash.data(),
+                              country.data()};
+      size_t c_lengths[] = {7,
+                            40,
+                            1,
+                            kOwnerKey.size(),
+                            kCountryKey.size(),
+                            seed.key.size(),
+                            seed.owner_hash.size(),
+                            country.size()};
+      redisAppendCommandArgv(context.get(), 8, c_argv, c_lengths);
+    }
+    for (size_t i = start; i < end; ++i) {
+      for (int reply_index = 0; reply_index < 2; ++reply_index) {
+        void* raw = nullptr;
+        if (redisGetReply(context.get(), &raw) != REDIS_OK) return false;
+        ReplyPtr reply(static_cast<redisReply*>(raw));
+        if (write_result(reply).status != Status::Stored) return false;
+      }
+    }
+  }
+  return true;
+}
+
+void RedisStore::report(bool up, std::string_view detail) {
+  // Only changes are logged, so an outage writes two lines, not one per request.
+  if (up_.exchange(up) == up) return;
+  if (up)
+    std::fprintf(stderr, "ricochet-paint-scores: redis reachable again\n");
+  else
+    std::fprintf(stderr, "ricochet-paint-scores: redis unavailable: %.*s\n",
+                 static_cast<int>(detail.size()), detail.data());
+}
+
+}  // namespace scores

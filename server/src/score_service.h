@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string_view>
+
+#include "rate_limiter.h"
+#include "redis_store.h"
+#include "validation.h"
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace scores {
+
+// The HTTP face of the score table: validates each request, applies the ownership and rate
+// rules and maps the store's answers to statuses. Holds no table state of its own, so any
+// number of instances may serve the same Redis.
+class ScoreService {
+ public:
+  struct Settings {
+    int countries = validation::kDefaultCountries;
+    double write_burst = 20;
+    double writes_per_second = 5;  // per secret; 0 switches the limit off
+  };
+
+  ScoreService(RedisStore& store, Settings settings);
+
+  // Registers the routes, the error bodies and the connection settings on `server`.
+  void attach(httplib::Server& server);
+
+ private:
+  void health(httplib::Response& res);
+  void put_value(const httplib::Request& req, httplib::Response& res);
+  void get_top(const httplib::Request& req, httplib::Response& res);
+
+  RedisStore& store_;
+  Settings settings_;
+  RateLimiter limiter_;
+};
+
+}  // namespace scores

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "redis_store.h"
+#include "score_service.h"
+#include "validation.h"
+
+namespace scores {
+
+// The service's command line.
+struct ServiceOptions {
+  std::string host = "127.0.0.1";
+  int port = 8080;  // 0 picks a free port; the chosen one is printed
+  int threads = 64;
+  RedisStore::Options redis;
+  ScoreService::Settings service;
+
+  static constexpr const char* kUsage =
+      "usage: ricochet-paint-scores [--host ADDR] [--port N] [--redis-host ADDR]\n"
+      "                             [--redis-port N] [--countries N] [--write-burst N]\n"
+      "                             [--write-rate N] [--threads N]\n";
+
+  static Checked<ServiceOptions> parse(int argc, const char* const* argv);
+};
+
+}  // namespace scores

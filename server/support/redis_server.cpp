@@ -1,0 +1,69 @@
+#include "redis_server.h"
+
+#include <hiredis/hiredis.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+namespace scores::support {
+
+RedisServer::RedisServer(std::string fsync) : fsync_(std::move(fsync)) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "rp-scores-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
+  folder_ = pattern;
+  // The port is probed, then taken by Redis; another process may win it in between.
+  for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
+    port_ = free_loopback_port();
+    try {
+      start();
+    } catch (const std::runtime_error&) {
+      process_.reset();
+    }
+  }
+  if (!process_) throw std::runtime_error("redis-server did not start; see " + folder_.string());
+}
+
+RedisServer::~RedisServer() {
+  process_.reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void RedisServer::start() {
+  process_.reset();
+  process_ = std::make_unique<ChildProcess>(
+      std::vector<std::string>{"redis-server", "--port", std::to_string(port_), "--bind",
+                               "127.0.0.1", "--dir", folder_.string(), "--appendonly", "yes",
+                               "--appendfsync", fsync_, "--save", "", "--protected-mode", "yes"},
+      (folder_ / "redis.log").string());
+  for (int i = 0; i < 500; ++i) {  // at most ~5 s
+    if (answers_ping()) return;
+    if (!process_->alive()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  throw std::runtime_error("redis-server does not answer");
+}
+
+void RedisServer::stop(int signal) {
+  if (process_) process_->stop(signal);
+  process_.reset();
+}
+
+bool RedisServer::answers_ping() const {
+  timeval timeout{0, 200'000};
+  redisContext* context = redisConnectWithTimeout("127.0.0.1", port_, timeout);
+  bool ok = false;
+  if (context && !context->err) {
+    redisSetTimeout(context, timeout);
+    auto* reply = static_cast<redisReply*>(redisCommand(context, "PING"));
+    ok = reply && reply->type == REDIS_REPLY_STATUS;
+    if (reply) freeReplyObject(reply);
+  }
+  if (context) redisFree(context);
+  return ok;
+}
+
+}  // namespace scores::support

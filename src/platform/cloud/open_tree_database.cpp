@@ -1,0 +1,46 @@
+#include "platform/cloud/open_tree_database.h"
+
+#include <cstdlib>
+
+#include "platform/cloud/installation_secret.h"
+#include "platform/cloud/scripted_tree_database.h"
+#include "platform/core/log.h"
+#include "platform/curl/http_tree_database.h"
+#include "platform/sqlite/embedded_tree_database.h"
+#include "platform/storage/open_settings_store.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kFileName = "scores.db";
+
+bool is_web_address(std::string_view url) {
+  return url.starts_with("http://") || url.starts_with("https://");
+}
+
+}  // namespace
+
+std::unique_ptr<TreeDatabase> open_tree_database(const TreeDatabaseOptions& options,
+                                                 SettingsStore& settings) {
+  std::string url = options.service_url;
+  if (url.empty())
+    if (const char* from_environment = std::getenv("RICOCHET_PAINT_LEADERBOARD"))
+      url = from_environment;
+  if (!url.empty()) {
+    if (is_web_address(url)) {
+      Log::info("Leaderboard: using the online service at " + url);
+      return std::make_unique<HttpTreeDatabase>(
+          HttpTreeDatabase::Options{url, installation_secret(settings)});
+    }
+    Log::error("Leaderboard: the service address must start with http:// or https://; using "
+               "the score table on this device");
+  }
+  const std::filesystem::path settings_file = settings_file_path({options.data_dir});
+  if (settings_file.empty()) {
+    Log::error("Leaderboard: no folder to keep the score table in; scores are kept in memory");
+    return std::make_unique<ScriptedTreeDatabase>(DependencyStatus::Available);
+  }
+  return std::make_unique<EmbeddedTreeDatabase>(settings_file.parent_path() / kFileName);
+}
+
+}  // namespace engine

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/cloud/tree_database.h"
+
+namespace engine {
+
+class SettingsStore;
+
+struct TreeDatabaseOptions {
+  // The folder of the settings (the game's --data-dir); empty for the usual one.
+  std::filesystem::path data_dir;
+  // The online leaderboard service (the game's --leaderboard). When empty: the address in
+  // RICOCHET_PAINT_LEADERBOARD; when that is unset too, the embedded table.
+  std::string service_url;
+};
+
+// The score table for this run: the online service when an address is given (http or https),
+// otherwise the table kept on this device in scores.db beside the settings file. An address
+// that is not http(s) is refused with an error line and the embedded table is used.
+std::unique_ptr<TreeDatabase> open_tree_database(const TreeDatabaseOptions& options,
+                                                 SettingsStore& settings);
+
+}  // namespace engine

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "platform/cloud/tree_query.h"
+
+namespace engine {
+
+// Orders the members of a node's value as the query asks and keeps only the last
+// limit_to_last of them. Ordered by a child: children without it (or with null) first, then
+// booleans, numbers ascending, texts, objects; equal values keep the order they came in.
+nlohmann::ordered_json order_children(const nlohmann::ordered_json& node, const TreeQuery& query);
+
+}  // namespace engine

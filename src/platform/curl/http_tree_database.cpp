@@ -1,0 +1,215 @@
+#include "platform/curl/http_tree_database.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+
+#include "platform/cloud/key_escape.h"
+#include "platform/cloud/query_order.h"
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+constexpr const char* kTable = "Leaderboard Scores";
+constexpr size_t kMaxBody = 1 << 20;  // an answer larger than this is not the service's
+
+struct CurlGlobal {
+  CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+  ~CurlGlobal() { curl_global_cleanup(); }
+};
+
+void init_curl_once() {
+  static CurlGlobal global;
+}
+
+bool is_score_field(const std::string& key) {
+  return key == "S" || key == "C";
+}
+
+// A key as one path segment. Dots are unreserved, so "." and ".." would stay dot segments
+// that name another path; their dots are escaped too.
+std::string path_segment(const std::string& key) {
+  std::string segment = escape_key(key);
+  if (segment == "." || segment == "..") {
+    std::string dots;
+    for (size_t i = 0; i < segment.size(); ++i) dots += "%2E";
+    return dots;
+  }
+  return segment;
+}
+
+}  // namespace
+
+struct HttpTreeDatabase::Transfer {
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  std::string request_body;
+  Reply reply;
+  bool too_large = false;
+  Finish finish;
+
+  ~Transfer() {
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+  }
+
+  static size_t receive(char* data, size_t size, size_t count, void* self) {
+    auto* transfer = static_cast<Transfer*>(self);
+    const size_t bytes = size * count;
+    if (transfer->reply.body.size() + bytes > kMaxBody) {
+      transfer->too_large = true;
+      return 0;  // aborts the transfer
+    }
+    transfer->reply.body.append(data, bytes);
+    return bytes;
+  }
+};
+
+HttpTreeDatabase::HttpTreeDatabase(Options options) : options_(std::move(options)) {
+  init_curl_once();
+  while (!options_.base_url.empty() && options_.base_url.back() == '/')
+    options_.base_url.pop_back();
+  multi_ = curl_multi_init();
+  // A few kept-alive connections carry everything; a burst of writes (seeding) waits its turn
+  // instead of opening a connection each.
+  curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 4L);
+}
+
+HttpTreeDatabase::~HttpTreeDatabase() {
+  for (auto& transfer : transfers_) curl_multi_remove_handle(multi_, transfer->easy);
+  transfers_.clear();
+  curl_multi_cleanup(multi_);
+}
+
+void HttpTreeDatabase::start(const std::string& method, const std::string& target, std::string body,
+                             Finish finish) {
+  auto transfer = std::make_unique<Transfer>();
+  transfer->finish = std::move(finish);
+  transfer->easy = curl_easy_init();
+  CURL* easy = transfer->easy;
+  if (!easy) {
+    Reply reply;
+    reply.error = "out of memory";
+    refused_.push_back([reply, finish = std::move(transfer->finish)] { finish(reply); });
+    return;
+  }
+  const std::string url = options_.base_url + target;
+  curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);  // the escaped path goes out exactly
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
+                   static_cast<long>(options_.connect_timeout.count()));
+  curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::receive);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "ricochet-paint");
+  transfer->headers = curl_slist_append(transfer->headers, "Accept: application/json");
+  if (method == "PUT") {
+    transfer->request_body = std::move(body);
+    curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->request_body.c_str());
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->request_body.size()));
+    transfer->headers = curl_slist_append(transfer->headers, "Content-Type: application/json");
+    const std::string authorization = "Authorization: Bearer " + options_.secret;
+    transfer->headers = curl_slist_append(transfer->headers, authorization.c_str());
+  }
+  curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+  curl_multi_add_handle(multi_, easy);
+  transfers_.push_back(std::move(transfer));
+}
+
+void HttpTreeDatabase::check_dependencies(StatusCallback done) {
+  start("GET", "/health", {}, [done = std::move(done)](const Reply& reply) {
+    if (!reply.completed) {
+      Log::error("Leaderboard service: health check failed: " + reply.error);
+      return done(DependencyStatus::Unreachable);
+    }
+    if (reply.status == 503) return done(DependencyStatus::ServiceDown);
+    const auto body = nlohmann::json::parse(reply.body, nullptr, false);
+    const bool ok = reply.status == 200 && body.is_object() && body.value("ok", false) == true;
+    if (!ok)
+      Log::error("Leaderboard service: unexpected health answer (HTTP " +
+                 std::to_string(reply.status) + ")");
+    done(ok ? DependencyStatus::Available : DependencyStatus::Refused);
+  });
+}
+
+void HttpTreeDatabase::set_value(const TreePath& path, int64_t value) {
+  if (path.size() != 3 || path[0] != kTable || !is_score_field(path[2])) {
+    Log::error(
+        "Leaderboard service: keeps only scores and countries; a write elsewhere is dropped");
+    return;
+  }
+  const std::string field = path[2];
+  start("PUT", "/scores/" + path_segment(path[1]) + "/" + field, std::to_string(value),
+        [field](const Reply& reply) {
+          if (!reply.completed)
+            Log::error("Leaderboard service: a " + field + " write was lost: " + reply.error);
+          else if (reply.status != 200)
+            Log::error("Leaderboard service: a " + field + " write was refused (HTTP " +
+                       std::to_string(reply.status) + ")");
+        });
+}
+
+void HttpTreeDatabase::get_value(const TreeQuery& query, ReadCallback done) {
+  const bool supported = query.path.size() == 1 && query.path[0] == kTable &&
+                         query.order_by_child == "S" && query.limit_to_last &&
+                         *query.limit_to_last > 0;
+  if (!supported) {
+    Log::error("Leaderboard service: answers only the top scores by S; the read fails");
+    refused_.push_back([done = std::move(done)] { done(false, DataSnapshot(kTable, nullptr)); });
+    return;
+  }
+  start("GET", "/scores?orderBy=S&limitToLast=" + std::to_string(*query.limit_to_last), {},
+        [query, done = std::move(done)](const Reply& reply) {
+          auto failed = [&](const std::string& why) {
+            Log::error("Leaderboard service: the read failed: " + why);
+            done(false, DataSnapshot(kTable, nullptr));
+          };
+          if (!reply.completed) return failed(reply.error);
+          if (reply.status != 200) return failed("HTTP " + std::to_string(reply.status));
+          auto body = nlohmann::ordered_json::parse(reply.body, nullptr, false);
+          if (body.is_null()) return done(true, DataSnapshot(kTable, nullptr));  // no table yet
+          if (!body.is_object()) return failed("the answer is not a JSON object");
+          // The service's order is not trusted: ordered again here, its ties kept.
+          auto children = order_children(body, query);
+          done(true, DataSnapshot(kTable, children.empty() ? nlohmann::ordered_json()
+                                                           : std::move(children)));
+        });
+}
+
+void HttpTreeDatabase::deliver() {
+  std::vector<std::function<void()>> refused;
+  refused.swap(refused_);
+  for (auto& answer : refused) answer();
+  if (transfers_.empty()) return;
+
+  int running = 0;
+  curl_multi_perform(multi_, &running);
+  int queued = 0;
+  std::vector<std::unique_ptr<Transfer>> finished;
+  while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+    if (message->msg != CURLMSG_DONE) continue;
+    auto it = std::find_if(transfers_.begin(), transfers_.end(),
+                           [&](const auto& t) { return t->easy == message->easy_handle; });
+    if (it == transfers_.end()) continue;
+    Transfer& transfer = **it;
+    const CURLcode result = message->data.result;
+    if (result == CURLE_OK) {
+      transfer.reply.completed = true;
+      curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &transfer.reply.status);
+    } else {
+      transfer.reply.error =
+          transfer.too_large ? "the answer is too large" : curl_easy_strerror(result);
+    }
+    curl_multi_remove_handle(multi_, transfer.easy);
+    finished.push_back(std::move(*it));
+    transfers_.erase(it);
+  }
+  // Finishing may start new requests; they begin with the next frame.
+  for (auto& transfer : finished) transfer->finish(transfer->reply);
+}
+
+}  // namespace engine

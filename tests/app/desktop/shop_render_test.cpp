@@ -1,0 +1,80 @@
+// The shop's live ball pictures, drawn by the real renderer: each camera films its skin while
+// the shop shows it, and costs nothing while nobody looks.
+
+#include <gtest/gtest.h>
+
+#include "app/level/game_scenes.h"
+#include "flow/main_menu.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/ui/graphic.h"
+#include "platform/ui/rect_transform.h"
+#include "profile/game_settings.h"
+#include "shop/ball_shop.h"
+#include "shop/shop_item.h"
+#include "support/desktop/render_fixture.h"
+
+namespace testing_support {
+namespace {
+
+class ShopRenderTest : public RenderTest {
+ protected:
+  const engine::gl::DrawStats& stats() const { return renderer().last_frame(); }
+};
+
+TEST_F(ShopRenderTest, TheOpenShopShowsEveryBallTurningInItsOwnPicture) {
+  app::register_game_scenes(world);
+  world.load_scene(app::kMenuScene);
+  render(2);
+  EXPECT_EQ(stats().texture_cameras, 0) << "the shop is closed";
+
+  BallShop::ballShop()->Open();
+  render(2);
+  const auto& textures = GameSettings::gameSettings->BallTextures();
+  EXPECT_EQ(stats().texture_cameras, static_cast<int>(textures.size()));
+  const engine::Transform& items = *BallShop::ballShop()->background->transform().find("Items");
+  const Frame first = draw();
+  render(20);
+  const Frame later = draw();
+  // The same pictures with the balls taken out of the studio.
+  engine::Transform& studio = *GameSettings::gameSettings->transform().find("Ball Studio");
+  for (engine::Transform* part : studio.children())
+    if (part->game_object().get_component<engine::MeshRenderer>())
+      part->game_object().set_active(false);
+  const Frame empty = draw();
+  for (int k = 0; k < items.child_count(); ++k) {
+    const auto& item = *items.child(k).game_object().get_component<ShopItem>();
+    const engine::Rect r =
+        item.ballImage->game_object().get_component<engine::RectTransform>()->screen_rect();
+    SCOPED_TRACE(item.game_object().name());
+    // The ball fills the middle of its picture; the corners keep the studio's backdrop.
+    const auto corner = first.at(r.min + engine::Vec2(3, 3));
+    EXPECT_LT(Frame::distance(corner, {26, 28, 41, 255}), 12);
+    const engine::Rect middle{r.min + r.size() * 0.3f, r.min + r.size() * 0.7f};
+    const float area = middle.size().x * middle.size().y;
+    EXPECT_GT(first.changed_in(empty, middle, 8), area * 0.9f);
+    // And it turns: a third of a second later parts of it have moved.
+    EXPECT_GT(later.changed_in(first, r, 30), 20);
+  }
+
+  BallShop::ballShop()->Close();
+  render();
+  EXPECT_EQ(stats().texture_cameras, 0);
+}
+
+TEST_F(ShopRenderTest, ALevelFrameCostsNothingForTheStudio) {
+  MainMenu::LevelNumber(0);
+  app::start_game(world);
+  render(3);
+  const engine::gl::DrawStats with_studio = stats();
+  EXPECT_EQ(with_studio.texture_cameras, 0);
+  engine::Transform* studio = GameSettings::gameSettings->transform().find("Ball Studio");
+  ASSERT_TRUE(studio);
+  studio->game_object().set_active(false);
+  render();
+  EXPECT_EQ(stats().draw_calls, with_studio.draw_calls);
+  EXPECT_EQ(stats().instances, with_studio.instances);
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,256 @@
+#include "platform/curl/http_tree_database.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cloud/database_reference.h"
+#include "platform/core/log.h"
+
+namespace engine {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kSecret = "5ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2e75ec2";
+
+// A stand-in for the leaderboard service on a free loopback port: records every request and
+// answers with whatever the test chooses.
+class StubService {
+ public:
+  struct Request {
+    std::string method, target, authorization, content_type, body;
+  };
+  struct Answer {
+    int status = 200;
+    std::string body;
+    std::chrono::milliseconds delay{0};
+  };
+
+  StubService() {
+    auto handle = [this](const httplib::Request& request, httplib::Response& response) {
+      Answer answer;
+      {
+        std::lock_guard lock(mutex_);
+        requests_.push_back({request.method, request.target,
+                             request.get_header_value("Authorization"),
+                             request.get_header_value("Content-Type"), request.body});
+        answer = answer_(requests_.back());
+      }
+      std::this_thread::sleep_for(answer.delay);
+      response.status = answer.status;
+      response.set_content(answer.body, "application/json");
+    };
+    server_.Get(".*", handle);
+    server_.Put(".*", handle);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    for (int i = 0; i < 500 && !server_.is_running(); ++i) std::this_thread::sleep_for(2ms);
+  }
+  ~StubService() {
+    server_.stop();
+    thread_.join();
+  }
+
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  void answer(std::function<Answer(const Request&)> answer) {
+    std::lock_guard lock(mutex_);
+    answer_ = std::move(answer);
+  }
+  std::vector<Request> requests() {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<Request> requests_;
+  std::function<Answer(const Request&)> answer_ = [](const Request&) { return Answer{200, "{}"}; };
+};
+
+class HttpTreeDatabaseTest : public ::testing::Test {
+ protected:
+  HttpTreeDatabaseTest() { Log::capture(); }
+  ~HttpTreeDatabaseTest() override {
+    // The secret goes out only as the bearer token: never into the log.
+    for (const Log::Line& line : Log::captured())
+      EXPECT_EQ(line.text.find(kSecret), std::string::npos) << line.text;
+    Log::stop_capture();
+  }
+
+  HttpTreeDatabase make(std::chrono::milliseconds timeout = 3000ms) {
+    return HttpTreeDatabase({service.url(), kSecret, 1000ms, timeout});
+  }
+  // Frames until every request is answered; bounded, so a lost answer fails instead of hangs.
+  static void settle(HttpTreeDatabase& database) {
+    for (int frame = 0; frame < 2500 && database.busy(); ++frame) {
+      database.deliver();
+      std::this_thread::sleep_for(2ms);
+    }
+    ASSERT_FALSE(database.busy());
+  }
+  static DatabaseReference table(HttpTreeDatabase& database) {
+    return DatabaseReference(database).Child("Leaderboard Scores");
+  }
+
+  StubService service;
+};
+
+TEST_F(HttpTreeDatabaseTest, WritesEscapeTheKeyAsOneSegmentAndCarryTheSecret) {
+  const struct {
+    std::string key, target;
+  } cases[] = {
+      {"Bob,AMAAmVwK3Ag=", "/scores/Bob%2CAMAAmVwK3Ag%3D/S"},
+      {"../../health", "/scores/..%2F..%2Fhealth/S"},
+      {"..", "/scores/%2E%2E/S"},
+      {".", "/scores/%2E/S"},
+      {"a+b/c?d#e", "/scores/a%2Bb%2Fc%3Fd%23e/S"},
+      {"$[x] \"q\"", "/scores/%24%5Bx%5D%20%22q%22/S"},
+      {"Zoë", "/scores/Zo%C3%AB/S"},
+      {"%2F", "/scores/%252F/S"},
+  };
+  HttpTreeDatabase database = make();
+  for (const auto& c : cases) table(database).Child(c.key).Child("S").SetValueAsync(1234);
+  table(database).Child("Ann,x").Child("C").SetValueAsync(-1);
+  settle(database);
+  const auto requests = service.requests();
+  ASSERT_EQ(requests.size(), std::size(cases) + 1);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].key);
+    // Requests may overtake each other on their way: find each by its target.
+    auto found = std::find_if(requests.begin(), requests.end(),
+                              [&](const auto& r) { return r.target == cases[i].target; });
+    ASSERT_NE(found, requests.end());
+    EXPECT_EQ(found->method, "PUT");
+    EXPECT_EQ(found->authorization, std::string("Bearer ") + kSecret);
+    EXPECT_EQ(found->content_type, "application/json");
+    EXPECT_EQ(found->body, "1234");
+  }
+  EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& r) {
+    return r.target == "/scores/Ann%2Cx/C" && r.body == "-1";
+  }));
+}
+
+TEST_F(HttpTreeDatabaseTest, RefusedWritesAreLoggedWithTheirStatus) {
+  service.answer([](const StubService::Request&) { return StubService::Answer{409, "{}"}; });
+  HttpTreeDatabase database = make();
+  table(database).Child("Bob,x").Child("S").SetValueAsync(5);
+  settle(database);
+  EXPECT_EQ(Log::count(Log::Level::Error, "refused (HTTP 409)"), 1);
+}
+
+TEST_F(HttpTreeDatabaseTest, TopScoresAreOrderedHereAndMalformedAnswersFail) {
+  const struct {
+    const char* name;
+    int status;
+    std::string body;
+    bool ok;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"out of order",
+       200,
+       R"({"b":{"S":30,"C":1},"a":{"S":10,"C":2},"c":{"S":20}})",
+       true,
+       {"a", "c", "b"}},
+      {"ties keep the answer's order",
+       200,
+       R"({"y":{"S":5},"x":{"S":5},"w":{"C":1}})",
+       true,
+       {"w", "y", "x"}},
+      {"raw keys", 200, R"({"a/b,+=":{"S":1,"C":0}})", true, {"a/b,+="}},
+      {"no table yet", 200, "null", true, {}},
+      {"empty", 200, "{}", true, {}},
+      {"truncated", 200, R"({"a":{"S":1)", false, {}},
+      {"an array", 200, "[1,2]", false, {}},
+      {"not JSON", 200, "<html>busy</html>", false, {}},
+      {"store down", 503, "{}", false, {}},
+      {"server error", 500, "{}", false, {}},
+      {"too large", 200, "{\"a\":\"" + std::string(2 << 20, 'x') + "\"}", false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    service.answer([&](const StubService::Request&) {
+      return StubService::Answer{c.status, c.body};
+    });
+    HttpTreeDatabase database = make();
+    bool arrived = false, ok = false;
+    std::vector<std::string> keys;
+    table(database).OrderByChild("S").LimitToLast(10).GetValueAsync(
+        [&](bool succeeded, const DataSnapshot& snapshot) {
+          arrived = true;
+          ok = succeeded;
+          for (const DataSnapshot& child : snapshot.Children()) keys.push_back(child.Key());
+        });
+    EXPECT_FALSE(arrived);  // never inside the call
+    settle(database);
+    EXPECT_TRUE(arrived);
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(service.requests().back().target, "/scores?orderBy=S&limitToLast=10");
+  }
+}
+
+TEST_F(HttpTreeDatabaseTest, TheHealthCheckTellsWhyTheServiceCannotBeUsed) {
+  const struct {
+    int status;
+    const char* body;
+    DependencyStatus expected;
+  } cases[] = {
+      {200, R"({"ok":true})", DependencyStatus::Available},
+      {200, R"({"ok":false})", DependencyStatus::Refused},
+      {200, "garbage", DependencyStatus::Refused},
+      {404, "{}", DependencyStatus::Refused},
+      {503, R"({"ok":false})", DependencyStatus::ServiceDown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.status);
+    service.answer([&](const StubService::Request&) {
+      return StubService::Answer{c.status, c.body};
+    });
+    HttpTreeDatabase database = make();
+    DependencyStatus status = DependencyStatus::NotConfigured;
+    database.check_dependencies([&](DependencyStatus s) { status = s; });
+    settle(database);
+    EXPECT_EQ(status, c.expected);
+    EXPECT_EQ(service.requests().back().target, "/health");
+  }
+}
+
+TEST_F(HttpTreeDatabaseTest, AServiceThatIsAbsentOrTooSlowIsUnreachableAndReadsFail) {
+  service.answer([](const StubService::Request&) {
+    return StubService::Answer{200, R"({"ok":true})", 800ms};
+  });
+  HttpTreeDatabase slow = make(150ms);
+  DependencyStatus status = DependencyStatus::Available;
+  slow.check_dependencies([&](DependencyStatus s) { status = s; });
+  bool ok = true;
+  table(slow).OrderByChild("S").LimitToLast(10).GetValueAsync(
+      [&](bool succeeded, const DataSnapshot&) { ok = succeeded; });
+  settle(slow);
+  EXPECT_EQ(status, DependencyStatus::Unreachable);
+  EXPECT_FALSE(ok);
+
+  // Nothing listens on a port that was just given up.
+  int port = 0;
+  {
+    httplib::Server probe;
+    port = probe.bind_to_any_port("127.0.0.1");
+  }
+  HttpTreeDatabase absent({"http://127.0.0.1:" + std::to_string(port), kSecret, 500ms, 500ms});
+  status = DependencyStatus::Available;
+  absent.check_dependencies([&](DependencyStatus s) { status = s; });
+  settle(absent);
+  EXPECT_EQ(status, DependencyStatus::Unreachable);
+}
+
+}  // namespace
+}  // namespace engine
