@@ -32,14 +32,16 @@ void ClickAnimation::on_pointer_up() {
 }
 
 void ClickAnimation::Dispatch() {
+  // An action may remove this element (a scene load outside a frame takes effect at once):
+  // everything needed afterwards is taken first.
+  const engine::Ref<ClickAnimation> self = this;
+  const std::function<void()> code = codeListener_;
+  const std::string name = game_object().name();
   try {
     event.invoke();
-    if (codeListener_) {
-      auto call = codeListener_;  // the listener may replace itself while it runs
-      call();
-    }
+    if (self && code) code();
   } catch (const std::exception& error) {
-    engine::Log::error("click on \"" + game_object().name() + "\" failed: " + error.what());
+    engine::Log::error("click on \"" + name + "\" failed: " + error.what());
     return;
   }
   GameSettings* settings = GameSettings::gameSettings.get();

@@ -41,8 +41,7 @@ void ShopItem::on_start() {
 
 void ShopItem::InstallPress() {
   if (!clickAnimation) return;
-  clickAnimation->on_click.clear();
-  clickAnimation->on_click.add([this] { OnClick(); });
+  clickAnimation->AddListener([this] { OnClick(); });
 }
 
 void ShopItem::on_destroy() {

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "flow/click_animation.h"
 #include "platform/core/component.h"
 #include "platform/core/multicast_event.h"
 #include "platform/core/object.h"
-#include "platform/ui/button.h"
 #include "platform/ui/graphic.h"
 
 // One ball skin in the shop's list. Its index is its place among its siblings: the index of
@@ -27,8 +27,8 @@ class ShopItem : public engine::Component {
   bool unlocked = false;   // owned, as read at the last refresh
   bool isCurrent = false;  // the ball in use
   int price = 0;           // coins; 0 (or less) owns the ball from the start
-  // The item's pressable widget; its press is made the only action it runs.
-  engine::Ref<engine::Button> clickAnimation;
+  // The item's press feedback and click sound; its code listener is OnClick.
+  engine::Ref<ClickAnimation> clickAnimation;
   engine::Ref<engine::Image> buttonImage;
   engine::Ref<engine::RawImage> ballImage;
   engine::Ref<engine::RichText> statusText;
@@ -49,7 +49,7 @@ class ShopItem : public engine::Component {
   std::string TextureName() const;
   void UpdateItems();
   void OnClick();
-  // Makes OnClick the one action of clickAnimation.
+  // Makes OnClick the listener that code adds to clickAnimation.
   void InstallPress();
 
   engine::MulticastEvent<>::Token purchaseSubscription_ = 0;

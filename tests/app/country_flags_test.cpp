@@ -47,19 +47,25 @@ TEST(CountryFlagsTest, ACountrysGlyphIsItsIndex) {
   EXPECT_EQ(settings.GetIndex(count), count);
 }
 
-TEST(CountryFlagsTest, AMalformedTableGivesNoFlagsAndAnErrorLine) {
-  const char* tables[] = {
-      "not json",
-      R"({"texture": "flags.png", "width": 10, "height": 10})",
-      R"({"texture": "flags.png", "width": 10, "height": 10,
+TEST(CountryFlagsTest, AMalformedTableGivesNoFlagsAndAnErrorLineNamingTheField) {
+  const struct {
+    const char* table;
+    const char* names;
+  } cases[] = {
+      {"not json", "not valid JSON"},
+      {R"({"texture": "flags.png", "width": 10, "height": 10})", "glyphs"},
+      {R"({"texture": "flags.png", "width": 10, "height": 10,
           "glyphs": [{"name": "Far Away", "x": 8, "y": 0, "w": 4, "h": 4}]})",
-      R"({"texture": "flags.png", "width": 10, "height": 10, "glyphs": [{"x": 0}]})",
+       "glyphs[0].w"},
+      {R"({"texture": "flags.png", "width": 10, "height": 10, "glyphs": [{"x": 0, "y": 0, "w": 1, "h": 1}]})",
+       "glyphs[0].name"},
   };
-  for (const char* table : tables) {
+  for (const auto& c : cases) {
     engine::Log::capture();
-    const app::CountryFlags flags = app::read_country_flags(table, "flags.json");
-    EXPECT_TRUE(flags.sprites.empty()) << table;
-    EXPECT_EQ(engine::Log::count(engine::Log::Level::Error, "flags.json"), 1) << table;
+    const app::CountryFlags flags = app::read_country_flags(c.table, "flags.json");
+    EXPECT_TRUE(flags.sprites.empty()) << c.table;
+    EXPECT_EQ(engine::Log::count(engine::Log::Level::Error, "flags.json"), 1) << c.table;
+    EXPECT_EQ(engine::Log::count(engine::Log::Level::Error, c.names), 1) << c.table;
     engine::Log::stop_capture();
   }
 }

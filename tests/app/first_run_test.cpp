@@ -220,6 +220,12 @@ TEST_F(FirstRunTest, DraggingTheCountryListScrollsItWithoutChoosing) {
   for (const engine::InterfaceHit& hit : engine::EventSystem::raycast(
            world, first->get_component<engine::RectTransform>()->screen_rect().center()))
     EXPECT_NE(hit.object, first);
+  // The wheel scrolls the list under the pointer: a notch towards the user goes down the list.
+  const float dragged = scroll.scroll_offset();
+  move(world.find("Viewport")->get_component<engine::RectTransform>()->screen_rect().center());
+  world.input().scroll(-2);
+  step();
+  EXPECT_FLOAT_EQ(scroll.scroll_offset(), dragged + 2 * scroll.wheel_step);
   scroll.set_scroll_offset(1e9f);
   EXPECT_FLOAT_EQ(scroll.scroll_offset(), scroll.max_offset());
   Tap("Zimbabwe");

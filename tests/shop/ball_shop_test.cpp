@@ -71,7 +71,7 @@ class BallShopTest : public testing_support::WorldTest {
     auto& o = object("Item", &list.transform());
     auto& shop_item = o.add_component<ShopItem>();
     shop_item.price = price;
-    shop_item.clickAnimation = o.add_component<engine::Button>();
+    shop_item.clickAnimation = o.add_component<ClickAnimation>();
     shop_item.buttonImage = o.add_component<engine::Image>();
     shop_item.ballImage = object("Ball", &o.transform()).add_component<engine::RawImage>();
     shop_item.statusText = object("Status", &o.transform()).add_component<engine::RichText>();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/level/ui_builder.h"
+#include "flow/panel_ui.h"
 #include "leaderboard/leaderboard_canvas.h"
 #include "leaderboard/leaderboard_database.h"
 #include "platform/scene/world.h"
@@ -64,8 +65,9 @@ LeaderboardCanvas& build_leaderboard_screen(engine::World& world, engine::Transf
   screen.panel = panel;
   auto& card = ui::element(world, "Card", panel.transform(), {{0.5f, 0.5f}, {0, 0}, {980, 1640}});
   ui::image(card, colors::kCard, nullptr, true);
+  card.add_component<PanelUI>();  // pops in whenever the screen opens
   auto& title = ui::element(world, "Title", card.transform(), {{0.5f, 1}, {0, -110}, {860, 130}});
-  ui::label(title, "LEADERBOARD", 80, colors::kGold, "title");
+  ui::breathing_title(title, "LEADERBOARD", 80);
 
   // The rows are the only children of their list, in order: a row's rank is its place there.
   auto& list = ui::element(world, "Rows", card.transform(),

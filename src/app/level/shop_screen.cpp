@@ -9,6 +9,7 @@
 #include "app/level/level_layers.h"
 #include "app/level/shipped_pictures.h"
 #include "app/level/ui_builder.h"
+#include "flow/click_animation.h"
 #include "game/auto_rotate.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
@@ -161,7 +162,7 @@ void item(engine::World& world, engine::Transform& list, const BallSkin& skin, i
   shop_item.price = kPrices[index % std::size(kPrices)];
   auto& look = ui::image(object, colors::kWhite, nullptr, true);
   shop_item.buttonImage = look;
-  shop_item.clickAnimation = object.add_component<engine::Button>();
+  shop_item.clickAnimation = object.add_component<ClickAnimation>();
 
   auto& picture_object =
       ui::element(world, "Ball Picture", object.transform(), {{0, 0.5f}, {125, 0}, {210, 210}});
@@ -196,7 +197,7 @@ void daily_reward(engine::World& world, engine::Transform& screen, CoinsText& co
   auto& claim =
       ui::element(world, "Claim Button", panel.transform(), {{1, 0.5f}, {-230, 0}, {400, 140}});
   free.buttonImage = ui::image(claim, colors::kWhite, picture_sprite(pictures::kButton));
-  claim.add_component<engine::Button>().on_click.add([owner] {
+  claim.add_component<ClickAnimation>().event.add([owner] {
     if (owner) owner->GetCoins();
   });
   free.timeTMP = rich(text(world, "Time", claim.transform(), {{0.5f, 0.5f}, {0, 7}, {380, 110}}, "",

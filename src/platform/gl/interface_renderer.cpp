@@ -257,7 +257,10 @@ void InterfaceRenderer::draw_image(const Image& image, Quad quad, float scale) {
   const Vec2 size = quad.rect.size();
   const TexturePtr texture = image.sprite ? image.sprite->texture : nullptr;
   if (texture) quad.uv0 = image.sprite->uv0, quad.uv1 = image.sprite->uv1;
-  if (texture && image.preserve_aspect && texture->width > 0 && texture->height > 0) {
+  // An atlas cell knows its size before its texture is read.
+  const bool size_known = image.sprite && (image.sprite->pixel_size.x > 0 ||
+                                           (texture && texture->width > 0 && texture->height > 0));
+  if (texture && image.preserve_aspect && size_known) {
     const float aspect = image.sprite->aspect();
     Vec2 fit =
         size.x / size.y > aspect ? Vec2(size.y * aspect, size.y) : Vec2(size.x, size.x / aspect);

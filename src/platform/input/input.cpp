@@ -38,6 +38,7 @@ void Input::cancel() {
   keys_down_.reset();
   keys_held_.reset();
   typed_.clear();
+  scroll_ = 0;
 }
 
 void Input::end_frame() {
@@ -47,6 +48,7 @@ void Input::end_frame() {
   release_pending_ = false;
   keys_down_.reset();
   typed_.clear();
+  scroll_ = 0;
 }
 
 }  // namespace engine

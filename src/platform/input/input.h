@@ -34,6 +34,10 @@ class Input {
   bool key_down(Key key) const { return keys_down_[static_cast<int>(key)]; }
   bool key_held(Key key) const { return keys_held_[static_cast<int>(key)]; }
 
+  // Wheel turns this frame: positive away from the user (scroll up), in notches.
+  float scroll_delta() const { return scroll_; }
+  void scroll(float notches) { scroll_ += notches; }
+
   // Text typed this frame (UTF-8), for input fields.
   const std::string& typed_text() const { return typed_; }
 
@@ -71,6 +75,7 @@ class Input {
   Vec2 position_{0, 0};
   std::bitset<static_cast<int>(Key::Count)> keys_down_, keys_held_;
   std::string typed_;
+  float scroll_ = 0;
   bool text_input_wanted_ = false;
   Vec2 text_area_min_{0, 0}, text_area_max_{0, 0};
 };

@@ -147,6 +147,11 @@ void EventPump::handle(World& world, const SDL_Event& event) {
     case SDL_TEXTINPUT:
       input.type_text(event.text.text);
       break;
+    case SDL_MOUSEWHEEL:
+      input.scroll(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED
+                       ? -static_cast<float>(event.wheel.y)
+                       : static_cast<float>(event.wheel.y));
+      break;
     default:
       break;
   }

@@ -42,6 +42,9 @@ void ScrollRect::on_update() {
   const Input& input = world().input();
   const auto* viewport = game_object().get_component<RectTransform>();
   if (!content || !viewport) return;
+  // A notch away from the user shows what is above: the content moves down.
+  if (input.scroll_delta() != 0 && viewport->screen_rect().contains(input.pointer_position()))
+    set_scroll_offset(scroll_offset() - input.scroll_delta() * wheel_step);
   if (input.pointer_down()) {
     tracking_ = viewport->screen_rect().contains(input.pointer_position());
     dragging_ = false;

@@ -9,12 +9,15 @@ namespace engine {
 // A vertical list that the pointer drags: the content (a child taller than this viewport, its
 // top at the viewport's top) follows a press that starts inside the viewport, once it has moved
 // further than a small threshold; from then on the press no longer clicks what it started on.
-// The content never scrolls past its ends. Put a RectMask beside it to clip the content.
+// A mouse wheel turned over the viewport scrolls it too. The content never scrolls past its
+// ends. Put a RectMask beside it to clip the content.
 class ScrollRect : public Component {
  public:
   Ref<RectTransform> content;
   // Screen pixels the pointer may move before a press becomes a drag.
   float drag_threshold = 12;
+  // Canvas units one wheel notch scrolls.
+  float wheel_step = 120;
 
   // How far the content is scrolled down, canvas units from the top, and its bounds.
   float scroll_offset() const;

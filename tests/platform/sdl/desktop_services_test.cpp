@@ -197,6 +197,18 @@ TEST_F(EventPumpTest, MouseDrivesThePointerWithTheOriginBottomLeft) {
   EXPECT_FLOAT_EQ(world.input().pointer_position().x, 150 * sx);
   pump.handle(world, mouse(SDL_MOUSEBUTTONUP, 150, 200));
   EXPECT_TRUE(world.input().pointer_up());
+
+  // Wheel notches add up over the frame, a "natural" (flipped) wheel counted the other way.
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = 2;
+  pump.handle(world, wheel);
+  wheel.wheel.direction = SDL_MOUSEWHEEL_FLIPPED;
+  wheel.wheel.y = 3;
+  pump.handle(world, wheel);
+  EXPECT_FLOAT_EQ(world.input().scroll_delta(), -1);
+  world.input().end_frame();
+  EXPECT_FLOAT_EQ(world.input().scroll_delta(), 0);
 }
 
 TEST_F(EventPumpTest, TheFirstFingerDrivesThePointerAndOthersAreIgnored) {
