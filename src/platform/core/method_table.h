@@ -28,7 +28,7 @@ class MethodTable {
     MethodTable table;
     for (const auto& [name, method] : methods)
       table.entries_.push_back(
-          {std::string(name), [method](Component& c) { (static_cast<T&>(c).*method)(); }});
+          {std::string(name), [method = method](Component& c) { (static_cast<T&>(c).*method)(); }});
     return table;
   }
 

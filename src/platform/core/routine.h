@@ -56,6 +56,7 @@ class Routine {
 
 // co_await wait_seconds(s): continue in the first frame at least s seconds of game time later.
 struct wait_seconds {
+  explicit wait_seconds(float s) : seconds(s) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(Routine::Handle h) const noexcept {
