@@ -26,7 +26,7 @@ class AdListener {
   }
 
  protected:
-  ~AdListener() = default;
+  virtual ~AdListener() = default;
 
  private:
   std::shared_ptr<const char> lifetime_ = std::make_shared<const char>('\0');
@@ -39,7 +39,7 @@ class AdInitializationListener : public AdListener {
   virtual void OnInitializationFailed(AdError error, std::string_view message) = 0;
 
  protected:
-  ~AdInitializationListener() = default;
+  ~AdInitializationListener() override = default;
 };
 
 // Told how the load of a full-screen placement ended.
@@ -50,7 +50,7 @@ class AdLoadListener : public AdListener {
                                        std::string_view message) = 0;
 
  protected:
-  ~AdLoadListener() = default;
+  ~AdLoadListener() override = default;
 };
 
 // Told what happens to a full-screen placement on screen.
@@ -64,7 +64,7 @@ class AdShowListener : public AdListener {
                                        AdShowCompletion completion) = 0;
 
  protected:
-  ~AdShowListener() = default;
+  ~AdShowListener() override = default;
 };
 
 }  // namespace engine

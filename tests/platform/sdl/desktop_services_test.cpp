@@ -4,10 +4,12 @@
 #include <SDL2/SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "platform/audio/audio_source.h"
 #include "platform/sdl/audio_mixer.h"
@@ -131,6 +133,42 @@ TEST_F(AudioMixerTest, PlaysSourcesAndEffectsThroughTheMixer) {
   step();
   mixer.update(world);
   EXPECT_EQ(sounding(), 0);
+}
+
+// The volumes of the channels and the music stream that are playing, loudest first.
+std::vector<int> playing_volumes() {
+  std::vector<int> volumes;
+  for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel)
+    if (Mix_Playing(channel)) volumes.push_back(Mix_Volume(channel, -1));
+  if (Mix_PlayingMusic()) volumes.push_back(Mix_VolumeMusic(-1));
+  std::sort(volumes.rbegin(), volumes.rend());
+  return volumes;
+}
+
+// The desktop game ducks its sound under a full-screen ad this way.
+TEST_F(AudioMixerTest, AGainScalesTheMusicAndTheEffectsAlike) {
+  engine::sdl::AudioMixer mixer(RP_ASSETS_DIR);
+  ASSERT_TRUE(mixer.ok());
+  auto& o = object("Sound");
+  auto& music = o.add_component<engine::AudioSource>();
+  music.clip = clip("Game Music", "sounds/game_music.ogg");
+  music.loop = true;
+  auto& effects = o.add_component<engine::AudioSource>();
+  step();
+  music.play();
+  mixer.update(world);
+  EXPECT_EQ(playing_volumes(), std::vector<int>{MIX_MAX_VOLUME});
+
+  mixer.set_gain(0.2f);
+  effects.play_one_shot(clip("Blast", "sounds/blast.wav"), 0.5f);
+  mixer.update(world);
+  EXPECT_EQ(playing_volumes(), (std::vector<int>{26, 13}));
+
+  mixer.set_gain(1);
+  mixer.update(world);
+  EXPECT_EQ(playing_volumes().front(), MIX_MAX_VOLUME);
+  Mix_HaltChannel(-1);
+  Mix_HaltMusic();
 }
 
 TEST_F(AudioMixerTest, PlaysEachClipFromItsOwnFileAndReportsFaultsOnce) {
