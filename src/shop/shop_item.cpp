@@ -1,5 +1,6 @@
 #include "shop/shop_item.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/game_object.h"
@@ -8,6 +9,7 @@
 #include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 #include "profile/game_settings.h"
+#include "profile/saturating.h"
 #include "shop/ball_shop.h"
 
 engine::MulticastEvent<> ShopItem::BallPurchased;
@@ -105,8 +107,8 @@ void ShopItem::OnClick() {
     // Also a negative balance: it never buys.
     if (BallShop* shop = BallShop::ballShop(); shop && ballImage)
       shop->ShowWarning(*ballImage, price);
-  } else {
-    GameSettings::CoinsAmount(balance - price);  // 0 <= price <= balance: no overflow
+  } else if (!TextureName().empty()) {  // a ball with no picture cannot be stored as bought
+    GameSettings::CoinsAmount(SaturatingSubtract(balance, std::max(price, 0)));
     Status(true);
     if (BallShop* shop = BallShop::ballShop(); shop && ballImage) shop->Unlocked(*ballImage);
     GameSettings::CurrentBallIndex(index);

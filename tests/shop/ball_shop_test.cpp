@@ -203,6 +203,18 @@ TEST_F(BallShopTest, TheCongratulationTurnsItsRaysAndGivesWayToTheUpdatedList) {
   EXPECT_FALSE(shop->unlockedPanel->active_self());
 }
 
+// A fourth item with no fourth picture: nothing to store its purchase under.
+TEST_F(BallShopTest, ABallWithoutAPictureCannotBeBoughtAndCostsNothing) {
+  ShopItem& extra = item(items[0]->transform().parent()->game_object(), 50);
+  step();
+  GameSettings::CoinsAmount(100);
+  extra.clickAnimation->on_pointer_click();
+  EXPECT_EQ(GameSettings::CoinsAmount(), 100);
+  EXPECT_FALSE(shop->unlockedPanel->active_self());
+  EXPECT_EQ(GameSettings::CurrentBallIndex(), 0);
+  EXPECT_GT(errors_containing("no ball picture for item 3"), 0);
+}
+
 TEST_F(BallShopTest, OpenAndCloseShowAndHideTheList) {
   shop->Close();
   EXPECT_FALSE(background->active_self());
