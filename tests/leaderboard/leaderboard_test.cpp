@@ -28,8 +28,6 @@ namespace fs = std::filesystem;
 using engine::DependencyStatus;
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kTable = "Leaderboard Scores";
-
 // A fresh folder for a table kept on this device, removed afterwards.
 class TempDir {
  public:
