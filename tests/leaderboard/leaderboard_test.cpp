@@ -110,17 +110,11 @@ class LeaderboardWorld : public testing_support::WorldTest {
 // On the scripted table, whose timing and answers the test chooses.
 class LeaderboardTest : public LeaderboardWorld {
  protected:
-  LeaderboardTest() : LeaderboardTest(std::make_unique<engine::ScriptedTreeDatabase>()) {}
+  LeaderboardTest()
+      : LeaderboardWorld(std::make_unique<engine::ScriptedTreeDatabase>()),
+        cloud(static_cast<engine::ScriptedTreeDatabase*>(&world.cloud())) {}
 
   engine::ScriptedTreeDatabase* cloud;
-
- private:
-  explicit LeaderboardTest(std::unique_ptr<engine::ScriptedTreeDatabase> table)
-      : LeaderboardWorld(Keep(std::move(table))) {}
-  std::unique_ptr<engine::TreeDatabase> Keep(std::unique_ptr<engine::ScriptedTreeDatabase> table) {
-    cloud = table.get();
-    return table;
-  }
 };
 
 // On each backend a player can have without a server: the scripted one and the table kept in
