@@ -18,10 +18,10 @@ int run_demo(const app::GameOptions& options) {
   app::prepare_game_world(world, options);
   app::name_demo_player();
   app::settle_leaderboard(world);  // connected and read before the bot starts
-  app::print_leaderboard(world, std::cout);
+  app::print_leaderboard(std::cout);
   app::DemoResult result = app::run_demo(world, &std::cout, options.frames);
   app::settle_leaderboard(world);
-  app::print_leaderboard(world, std::cout);
+  app::print_leaderboard(std::cout);
   return result.outcome == app::BotPlayer::Outcome::Playing ? 1 : 0;
 }
 

@@ -62,7 +62,7 @@ TEST(DemoLeaderboardTest, ACompletedLevelReachesTheTableAndTheNextRunReadsItBack
     EXPECT_EQ(entries[1], LeaderboardEntry(GameSettings::Username(), earned, -1));
     EXPECT_EQ(GameSettings::DisplayName(entries[1].username), "DemoBot");
     std::ostringstream out;
-    app::print_leaderboard(world, out);
+    app::print_leaderboard(out);
     EXPECT_NE(out.str().find("DemoBot with " + std::to_string(earned) + " is #2 of the top 10"),
               std::string::npos)
         << out.str();

@@ -15,11 +15,14 @@
 #include "flow/toast.h"
 #include "leaderboard/leaderboard_canvas.h"
 #include "leaderboard/leaderboard_database.h"
+#include "platform/cloud/key_escape.h"
 #include "platform/cloud/scripted_tree_database.h"
+#include "platform/curl/http_tree_database.h"
 #include "platform/sqlite/embedded_tree_database.h"
 #include "platform/ui/canvas.h"
 #include "profile/custom_encryption.h"
 #include "profile/game_settings.h"
+#include "support/stub_service.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -27,8 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using engine::DependencyStatus;
 using Json = nlohmann::ordered_json;
-
-constexpr const char* kTable = "Leaderboard Scores";
 
 // A fresh folder for a table kept on this device, removed afterwards.
 class TempDir {
@@ -109,17 +110,11 @@ class LeaderboardWorld : public testing_support::WorldTest {
 // On the scripted table, whose timing and answers the test chooses.
 class LeaderboardTest : public LeaderboardWorld {
  protected:
-  LeaderboardTest() : LeaderboardTest(std::make_unique<engine::ScriptedTreeDatabase>()) {}
+  LeaderboardTest()
+      : LeaderboardWorld(std::make_unique<engine::ScriptedTreeDatabase>()),
+        cloud(static_cast<engine::ScriptedTreeDatabase*>(&world.cloud())) {}
 
   engine::ScriptedTreeDatabase* cloud;
-
- private:
-  explicit LeaderboardTest(std::unique_ptr<engine::ScriptedTreeDatabase> table)
-      : LeaderboardWorld(Keep(std::move(table))) {}
-  std::unique_ptr<engine::TreeDatabase> Keep(std::unique_ptr<engine::ScriptedTreeDatabase> table) {
-    cloud = table.get();
-    return table;
-  }
 };
 
 // On each backend a player can have without a server: the scripted one and the table kept in
@@ -374,6 +369,77 @@ TEST_F(LeaderboardTest, RowsShowRankNameFlagAndScore) {
   EXPECT_EQ(canvas->entries[0]->usernameText->text, "1. N0");   // -1: no country chosen
   EXPECT_EQ(canvas->entries[9]->usernameText->text, "10. N9");  // 8: past the last flag
   EXPECT_EQ(canvas->entries[9]->scoreText->text, "Score: 91");
+}
+
+// On the online service: a stand-in on loopback that keeps entries the way the service does
+// and answers the top list highest first, an order the client must not rely on.
+class ServiceFirst {
+ protected:
+  ServiceFirst() {
+    service.answer([this](const testing_support::StubService::Request& request) {
+      using Answer = testing_support::StubService::Answer;
+      if (request.target == "/health") return Answer{healthStatus, R"({"ok":true})"};
+      if (request.method == "PUT") {
+        const std::string rest = request.target.substr(std::string("/scores/").size());
+        const size_t slash = rest.find('/');
+        const auto key = engine::unescape_key(rest.substr(0, slash));
+        if (!key || slash == std::string::npos) return Answer{400, "{}"};
+        entries[*key][rest.substr(slash + 1)] = Json::parse(request.body);
+        return Answer{200, request.body};
+      }
+      std::vector<std::pair<int, std::string>> order;
+      for (const auto& [key, entry] : entries.items()) order.emplace_back(entry.value("S", 0), key);
+      std::sort(order.rbegin(), order.rend());
+      Json top = Json::object();
+      for (const auto& [score, key] : order) top[key] = entries[key];
+      return Answer{200, top.dump()};
+    });
+  }
+
+  testing_support::StubService service;
+  int healthStatus = 200;
+  Json entries = Json::object();
+};
+
+class LeaderboardOnlineTest : public ServiceFirst, public LeaderboardWorld {
+ protected:
+  LeaderboardOnlineTest()
+      : LeaderboardWorld(std::make_unique<engine::HttpTreeDatabase>(
+            engine::HttpTreeDatabase::Options{service.url(), std::string(64, 'a')})) {}
+};
+
+TEST_F(LeaderboardOnlineTest, TheClientWritesAndReadsThroughTheService) {
+  const std::string hostile = "Zoë/../S,+/=\"$[x]#AMAAmVwK3Ag=";
+  Settle();
+  ASSERT_TRUE(database->db);
+  // Requests travel side by side, so a read issued with a write may or may not see it; each
+  // step here waits for the writes first.
+  Write(hostile, 500, 2);
+  Write("Bob,AMAAmVwK3Ag=", 900, 1);
+  Settle();
+  database->ReadData();
+  Settle();
+  EXPECT_EQ(database->leaderboardEntries,
+            (std::vector<LeaderboardEntry>{{"Bob,AMAAmVwK3Ag=", 900, 1}, {hostile, 500, 2}}));
+  Write("Bob,AMAAmVwK3Ag=", 950, 0);
+  Settle();
+  database->ReadData();
+  Settle();
+  EXPECT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[hostile], Json({{"S", 500}, {"C", 2}}));
+  EXPECT_EQ(database->leaderboardEntries,
+            (std::vector<LeaderboardEntry>{{"Bob,AMAAmVwK3Ag=", 950, 0}, {hostile, 500, 2}}));
+  EXPECT_EQ(canvas->entries[1]->usernameText->text, "2. Zoë/../S <sprite=0>");
+}
+
+TEST_F(LeaderboardOnlineTest, AServiceThatIsDownLeavesTheClientNotConnected) {
+  healthStatus = 503;
+  Settle();
+  EXPECT_FALSE(database->db);
+  EXPECT_EQ(errors_containing("could not resolve all database dependencies: ServiceDown"), 1);
+  canvas->Open();
+  EXPECT_FALSE(PanelOpen());
+  EXPECT_EQ(ToastText(), "Loading data. Please try again.");
 }
 
 }  // namespace

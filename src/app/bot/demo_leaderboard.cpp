@@ -49,20 +49,19 @@ void settle_leaderboard(engine::World& world) {
     engine::Log::error("Leaderboard: the score table did not answer in time");
 }
 
-void print_leaderboard(engine::World& world, std::ostream& out) {
+void print_leaderboard(std::ostream& out) {
   LeaderboardDatabase* db = database();
   if (!db || !db->db) {
     out << "leaderboard: not connected\n";
     return;
   }
-  (void)world;
   const std::string own = GameSettings::Username();
   int rank = 0;
   for (size_t i = 0; i < db->leaderboardEntries.size(); ++i) {
     const LeaderboardEntry& entry = db->leaderboardEntries[i];
     if (entry.username == own) rank = static_cast<int>(i) + 1;
-    out << "  " << i + 1 << ". " << GameSettings::DisplayName(entry.username) << "  "
-        << entry.score << "\n";
+    out << "  " << i + 1 << ". " << GameSettings::DisplayName(entry.username) << "  " << entry.score
+        << "\n";
   }
   out << "leaderboard: " << GameSettings::DisplayName(own) << " with "
       << GameSettings::TotalEarnings() << " is ";
@@ -88,7 +87,7 @@ int seed_leaderboard(engine::World& world, std::ostream& out) {
   database()->ReadData();
   settle_leaderboard(world);
   out << "seed-leaderboard: wrote 100 players\n";
-  print_leaderboard(world, out);
+  print_leaderboard(out);
   return world.cloud().busy() ? 1 : 0;
 }
 

@@ -17,7 +17,7 @@ void name_demo_player();
 void settle_leaderboard(engine::World& world);
 
 // Prints the top scores last read and the player's place among them.
-void print_leaderboard(engine::World& world, std::ostream& out);
+void print_leaderboard(std::ostream& out);
 
 // The development command --seed-leaderboard: waits for the score table, writes the 100
 // made-up players, reads the top back and prints it. Returns the process exit code.

@@ -14,18 +14,21 @@ using Json = nlohmann::ordered_json;
 // Long enough to ride out another program's short write, short enough not to stall the worker.
 constexpr int kBusyTimeoutMs = 200;
 
-constexpr const char* kSchema[] = {
-    "PRAGMA journal_mode = WAL",
-    "PRAGMA synchronous = FULL",
-    // path: the escaped keys joined by "/"; parent and grandparent likewise (null above the
-    // root); parent_key and key: the raw keys of the parent and of the leaf.
+// path: the escaped keys joined by "/"; parent and grandparent likewise (null above the root);
+// parent_key and key: the raw keys of the parent and of the leaf.
+constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS tree_leaves (path TEXT PRIMARY KEY NOT NULL,"
     " parent TEXT NOT NULL, grandparent TEXT, parent_key TEXT, key TEXT NOT NULL,"
-    " value INTEGER NOT NULL) WITHOUT ROWID",
-    // The ordered read: the children of a node by one child's value.
+    " value INTEGER NOT NULL) WITHOUT ROWID";
+// The ordered read: the children of a node by one child's value.
+constexpr const char* kCreateChildIndex =
     "CREATE INDEX IF NOT EXISTS tree_leaves_by_child"
-    " ON tree_leaves (grandparent, key, value, parent_key)",
-    "CREATE INDEX IF NOT EXISTS tree_leaves_by_parent ON tree_leaves (parent, key)",
+    " ON tree_leaves (grandparent, key, value, parent_key)";
+constexpr const char* kCreateParentIndex =
+    "CREATE INDEX IF NOT EXISTS tree_leaves_by_parent ON tree_leaves (parent, key)";
+constexpr const char* kSchema[] = {
+    "PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", kCreateTable,
+    kCreateChildIndex,           kCreateParentIndex,
 };
 
 std::string join(const std::string& parent, const std::string& escaped_key) {
@@ -102,8 +105,7 @@ bool SqliteTreeStore::prepare(std::string& error) {
       {&s.begin, "BEGIN IMMEDIATE"},
       {&s.commit, "COMMIT"},
       {&s.rollback, "ROLLBACK"},
-      {&s.delete_subtree,
-       "DELETE FROM tree_leaves WHERE path = ?1 OR (path >= ?2 AND path < ?3)"},
+      {&s.delete_subtree, "DELETE FROM tree_leaves WHERE path = ?1 OR (path >= ?2 AND path < ?3)"},
       {&s.delete_leaf, "DELETE FROM tree_leaves WHERE path = ?1"},
       {&s.insert,
        "INSERT INTO tree_leaves (path, parent, grandparent, parent_key, key, value)"
