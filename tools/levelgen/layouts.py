@@ -8,19 +8,21 @@ from arena import (bounce_path, grid, line, on_path, post, ring, segment_wall, w
 LEVELS = []
 
 
-def level(name, theme, par, shape="box"):
+def level(name, theme, par, shape="box", shots=None):
+    """`shots` grants a number of its own instead of the ramp's."""
     def register(build):
         LEVELS.append({"name": name, "theme": theme, "par": par, "shape": shape,
-                       "build": build})
+                       "shots": shots, "build": build})
         return build
     return register
 
 
 # --- Tutorial: straight shots, then one bank -------------------------------------------
 
-@level("First Splash", "cream", 1)
+@level("First Splash", "cream", 2, shots=3)
 def _():
-    return [], [(0, 0.05), (0, 0.4), (0, 0.75)]
+    return [], [(0, 0.0), (0, 0.25), (0, 0.5), (0, 0.75), (-0.3, 0.45, "cylinder"),
+                (0.3, 0.45, "cylinder")]
 
 
 @level("Slight Turn", "navy", 1)
@@ -28,14 +30,15 @@ def _():
     return [], on_path(14, [(0, f) for f in (0.3, 0.5, 0.7, 0.88)])
 
 
+@level("First Bank", "lilac", 2, "cylinder")
+def _():
+    return [], on_path(40, [(1, 0.3), (1, 0.5), (1, 0.7)]) + [(-0.4, -0.25), (0.25, 0.75)]
+
+
 @level("Fork in the Road", "ice", 2, "cylinder")
 def _():
-    return [], on_path(-22, [(0, 0.45), (0, 0.75)]) + on_path(22, [(0, 0.45), (0, 0.75)])
-
-
-@level("First Bank", "lilac", 1)
-def _():
-    return [], on_path(38, [(0, 0.6), (1, 0.3), (1, 0.55), (1, 0.8)])
+    return [], on_path(-22, [(0, 0.35), (0, 0.55), (0, 0.75)]) + \
+        on_path(22, [(0, 0.45), (0, 0.75)])
 
 
 @level("Off the Wall", "mint", 1, "cylinder")

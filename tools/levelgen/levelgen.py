@@ -39,12 +39,14 @@ def spare_shots(number):
 def build(number, entry):
     theme = THEMES[entry["theme"]]
     walls, spots = entry["build"]()
-    make = cyl if entry["shape"] == "cylinder" else box
-    targets = [make(x, z, theme["targets"][i % len(theme["targets"])])
-               for i, (x, z) in enumerate(spots)]
+    targets = []
+    for i, spot in enumerate(spots):
+        shape = spot[2] if len(spot) > 2 else entry["shape"]
+        make = cyl if shape == "cylinder" else box
+        targets.append(make(spot[0], spot[1], theme["targets"][i % len(theme["targets"])]))
     return {
         "title": entry["name"],
-        "shots": entry["par"] + spare_shots(number),
+        "shots": entry["shots"] or entry["par"] + spare_shots(number),
         "par": entry["par"],
         "colors": {"walls": theme["walls"], "floor": theme["floor"], "paint": theme["paint"]},
         "arena": {
