@@ -7,6 +7,26 @@ from arena import (bounce_path, grid, line, on_path, post, ring, segment_wall, w
 
 LEVELS = []
 
+# The order of play. After the tutorial the levels run from the most forgiving to the least:
+# by how many first headings begin a plan of par shots (the level check's open@par), in
+# three stretches that grant 2, then 1, then no shot beyond par (levelgen.py).
+RAMP = [
+    # Tutorial: straight shots, then one bank.
+    "First Splash", "Slight Turn", "First Bank", "Fork in the Road", "Off the Wall",
+    "Side to Side", "Two Banks", "Far Row",
+    # Variety, two shots to spare.
+    "Big Burst", "Needle", "Funnel", "Eye of the Needle", "Lantern", "Prism", "The Wedge",
+    "Diamond", "Checkerboard", "Vault", "Pinball", "Angled Mirror", "Hidden Nook",
+    "Four Corners", "Zigzag", "Side Pockets", "Starburst",
+    # One to spare, where par needs a fine shot.
+    "Twin Vaults", "Crosswalls", "Trapdoor", "Shelves", "Corridor", "Ring Around",
+    "Back Alley", "Comb", "Arrowhead", "Spiral", "Mirror Maze", "Labyrinth", "Paint Storm",
+    "Staggered Shelves", "Crown Jewels",
+    # Challenge: par and nothing more.
+    "Lattice", "Cathedral", "Chamfers", "Twin Diamonds", "Hourglass", "Double Gap", "Bunker",
+    "Gauntlet", "Tight Squeeze", "Storm Front", "Keyhole",
+]
+
 
 def level(name, theme, par, shape="box", shots=None):
     """`shots` grants a number of its own instead of the ramp's."""
@@ -389,7 +409,7 @@ def _():
                    (0.43, 0.35)]
 
 
-@level("Grand Finale", "ice", 2)
+@level("Crown Jewels", "ice", 2)
 def _():
     walls = [post("Finale Diamond", 0, 0.5, 0.16), wall("Finale Left", -0.32, 0.25, 0.3),
              wall("Finale Right", 0.32, 0.75, 0.3), wall("Finale Mirror", -0.3, 0.8, 0.25,

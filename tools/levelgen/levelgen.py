@@ -11,7 +11,7 @@ import sys
 
 from arena import usual_walls, box, cyl
 from colors import difference
-from layouts import LEVELS
+from layouts import LEVELS, RAMP
 from themes import THEMES
 
 
@@ -28,8 +28,8 @@ def decorations(theme):
 
 
 # Shots granted beyond par by place in the ramp (the level check allows at most 3 up to level
-# 10, 2 up to 25 and 1 after that).
-SPARE = [(6, 3), (18, 2), (44, 1), (51, 0)]
+# 10, 2 up to 25 and 1 after that): up to level 8, 3; to 25, 2; to 40, 1; then none.
+SPARE = [(8, 3), (25, 2), (40, 1), (51, 0)]
 
 
 def spare_shots(number):
@@ -101,8 +101,11 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "assets",
                                                                   "levels")
+    by_name = {entry["name"]: entry for entry in LEVELS}
+    if sorted(by_name) != sorted(RAMP) or len(RAMP) != len(LEVELS):
+        sys.exit("RAMP must name every layout once")
     seen = {}
-    for n, entry in enumerate(LEVELS, 1):
+    for n, entry in enumerate((by_name[name] for name in RAMP), 1):
         level = build(n, entry)
         sig = signature(level)
         if sig in seen:

@@ -52,8 +52,10 @@ void check_one(int n, const LevelData& level, LevelCheckEntry& entry) {
   MainMenu::LevelNumber(n - 1);
   start_game(world);
   world.step(kFrameTime);  // the level's pieces take their places in the collision world
-  LevelSolver::Solution solution = LevelSolver().solve(world);
+  LevelSolver::Solution solution = LevelSolver().solve(world, entry.shots_granted);
   entry.winning_first_headings = solution.winning_first_headings;
+  entry.forgiving_first_headings = solution.forgiving_first_headings;
+  entry.headings_tried = solution.headings_tried;
   if (!solution.unreachable.empty()) {
     std::string text = "no shot reaches targets";
     for (int t : solution.unreachable) text += " [" + std::to_string(t) + "]";
@@ -121,8 +123,10 @@ bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {
   bool all_good = true;
   std::set<std::string> titles;
   char line[256];
-  std::snprintf(line, sizeof line, "%-15s %-24s %7s %5s %3s %8s  %s\n", "file", "name", "targets",
-                "shots", "par", "openings", "result");
+  // Openings: first headings (of every tenth of a degree) that begin a plan of par shots, and
+  // that still leave the level clearable with the shots granted.
+  std::snprintf(line, sizeof line, "%-15s %-24s %7s %5s %3s %9s %9s  %s\n", "file", "name",
+                "targets", "shots", "par", "open@par", "open@shots", "result");
   out << line;
   for (int n = 1; n <= catalog.file_count(); ++n) {
     LevelCheckEntry entry;
@@ -139,9 +143,10 @@ bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {
     } else {
       entry.faults.push_back("does not load (see the error above)");
     }
-    std::snprintf(line, sizeof line, "%-15s %-24s %7d %5d %3d %8d  %s\n", entry.file.c_str(),
+    std::snprintf(line, sizeof line, "%-15s %-24s %7d %5d %3d %9d %9d  %s\n", entry.file.c_str(),
                   ("\"" + entry.title + "\"").c_str(), entry.targets, entry.shots_granted,
-                  entry.par, entry.winning_first_headings, entry.ok() ? "ok" : "FAILED");
+                  entry.par, entry.winning_first_headings, entry.forgiving_first_headings,
+                  entry.ok() ? "ok" : "FAILED");
     out << line;
     for (const std::string& f : entry.faults) out << "    " << f << "\n";
     all_good = all_good && entry.ok();

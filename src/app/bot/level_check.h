@@ -14,9 +14,11 @@ struct LevelCheckEntry {
   bool cleared = false;  // the bot, following the solver's plan, cleared it in play
   int shots_granted = 0;
   int shots_used = 0;
-  int par = 0;           // the solver's fewest shots
-  int recorded_par = 0;  // what the file says
-  int winning_first_headings = 0;
+  int par = 0;                       // the solver's fewest shots
+  int recorded_par = 0;              // what the file says
+  int winning_first_headings = 0;    // first headings that begin a plan of par shots
+  int forgiving_first_headings = 0;  // ... that still clear it with the shots granted
+  int headings_tried = 0;
   int targets = 0;
   std::vector<std::string> faults;  // every rule the level breaks
   bool ok() const { return faults.empty(); }
