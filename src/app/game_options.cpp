@@ -23,7 +23,9 @@ constexpr const char* kUsage =
     "                      panel once the level is decided\n"
     "  --width W           window width in pixels (default 540)\n"
     "  --height H          window height in pixels (default 960)\n"
-    "  --check-levels      validate every shipped level and prove the bot clears it\n"
+    "  --check-levels      validate and solve every shipped level, prove its par in play\n"
+    "  --preview DIR       render every level from above with its name and par into DIR\n"
+    "                      (NN.png each and the contact sheet levels.png)\n"
     "  --help              this text\n";
 
 bool parse_int(std::string_view text, int low, int high, int& out) {
@@ -78,6 +80,9 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
     } else if (arg == "--data-dir") {
       if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
       options.data_dir = std::string(v);
+    } else if (arg == "--preview") {
+      if (!value(v) || v.empty()) return fail("--preview needs a folder");
+      options.preview_dir = std::string(v);
     } else if (arg == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
       options.screenshot = std::string(v);

@@ -17,8 +17,11 @@ struct GameOptions {
   // (N - 1) so the HUD and the progress agree. Default: the stored one.
   std::optional<int> level;
   std::optional<std::string> screenshot;  // render offscreen and write this PNG, then quit
-  int frames = 0;                         // with screenshot/demo: frames to run (0: until done)
-  std::optional<std::string> data_dir;    // where the stored settings live
+  // Render every shipped level from above with its name and par into this folder (one PNG
+  // each and a contact sheet, levels.png), then quit.
+  std::optional<std::string> preview_dir;
+  int frames = 0;                       // with screenshot/demo: frames to run (0: until done)
+  std::optional<std::string> data_dir;  // where the stored settings live
   int width = 540;
   int height = 960;
 };
@@ -30,6 +33,8 @@ const char* usage_text();
 #ifdef RP_HAS_DESKTOP
 // Runs the game in a window (or offscreen for a screenshot). Returns the process exit code.
 int run_desktop_game(const GameOptions& options);
+// The level pictures of --preview DIR. Returns the process exit code.
+int render_level_previews(const GameOptions& options);
 #endif
 
 }  // namespace app

@@ -13,6 +13,7 @@
 #include "app/level/level_data.h"
 #include "app/level/level_loader.h"
 #include "flow/main_menu.h"
+#include "game/corvaro_settings.h"
 #include "platform/scene/world.h"
 
 namespace app {
@@ -45,12 +46,16 @@ void check_one(int n, const LevelData& level, LevelCheckEntry& entry) {
     if (!text.empty()) entry.faults.push_back(std::move(text));
   };
   if (level.title.empty()) fault("no title");
-  for (std::string& f : color_faults(level)) fault(std::move(f));
 
   // Level scene n plays file n; the stored level number picks the scene.
   engine::World world;
   MainMenu::LevelNumber(n - 1);
   start_game(world);
+  std::vector<engine::Color> floors;
+  if (const CorvaroSettings* tuning = CorvaroSettings::corvaroSettings())
+    for (const engine::MaterialPtr& ground : tuning->GroundMaterials())
+      if (ground) floors.push_back(ground->color);
+  for (std::string& f : color_faults(level, floors)) fault(std::move(f));
   world.step(kFrameTime);  // the level's pieces take their places in the collision world
   LevelSolver::Solution solution = LevelSolver().solve(world, entry.shots_granted);
   entry.winning_first_headings = solution.winning_first_headings;
@@ -97,19 +102,24 @@ int allowed_spare_shots(int level_number) {
   return 1;
 }
 
-std::vector<std::string> color_faults(const LevelData& level) {
+std::vector<std::string> color_faults(const LevelData& level,
+                                      const std::vector<engine::Color>& floors) {
   std::vector<std::string> faults;
   auto add = [&](std::string text) {
     if (!text.empty()) faults.push_back(std::move(text));
   };
-  add(difference_fault("paint and floor", level.paint, level.floor_color, kMinPaintDifference));
+  std::vector<engine::Color> all_floors{level.floor_color};
+  all_floors.insert(all_floors.end(), floors.begin(), floors.end());
+  for (const engine::Color& floor : all_floors) {
+    add(difference_fault("paint and floor", level.paint, floor, kMinPaintDifference));
+    for (const BallSkin& skin : ball_skins())
+      add(difference_fault(("path of " + std::string(skin.name) + " and floor").c_str(), skin.path,
+                           floor, kMinPathDifference));
+  }
   std::set<std::string> seen;
   for (const TargetDesc& t : level.targets)
     if (seen.insert(hex(t.color)).second)
       add(difference_fault("paint and target", level.paint, t.color, kMinPaintDifference));
-  for (const BallSkin& skin : ball_skins())
-    add(difference_fault(("path of " + std::string(skin.name) + " and floor").c_str(), skin.path,
-                         level.floor_color, kMinPathDifference));
   return faults;
 }
 
