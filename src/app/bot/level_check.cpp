@@ -87,7 +87,11 @@ void check_one(int n, const LevelData& level, LevelCheckEntry& entry) {
   DemoResult result = run_demo(world, nullptr, 0, kFrameTime, &solution.headings);
   entry.cleared = result.outcome == BotPlayer::Outcome::Complete && result.file == entry.file;
   entry.shots_used = static_cast<int>(result.shots.size());
-  if (!entry.cleared) fault("the solver's plan did not clear it in play");
+  if (!entry.cleared)
+    fault("the solver's plan did not clear it in play");
+  else if (entry.shots_used > solution.par)
+    fault("the solver's plan took " + std::to_string(entry.shots_used) + " shots in play; par is " +
+          std::to_string(solution.par));
 }
 
 }  // namespace
