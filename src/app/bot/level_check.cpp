@@ -14,6 +14,7 @@
 #include "app/level/level_loader.h"
 #include "flow/main_menu.h"
 #include "game/corvaro_settings.h"
+#include "platform/core/log.h"
 #include "platform/scene/world.h"
 
 namespace app {
@@ -135,6 +136,7 @@ bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {
     return false;
   }
   bool all_good = true;
+  int failures = 0;
   std::set<std::string> titles;
   char line[256];
   // Openings: first headings (of every tenth of a degree) that begin a plan of par shots, and
@@ -142,10 +144,19 @@ bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {
   std::snprintf(line, sizeof line, "%-15s %-24s %7s %5s %3s %9s %9s  %s\n", "file", "name",
                 "targets", "shots", "par", "open@par", "open@shots", "result");
   out << line;
+  // The game's own log lines (music, the leaderboard's absence, ...) would break up the table:
+  // they are kept, and those about a level's file show under its line.
+  engine::Log::capture();
   for (int n = 1; n <= catalog.file_count(); ++n) {
     LevelCheckEntry entry;
     entry.file = LevelCatalog::file_name(n);
-    if (auto level = load_level(resources, entry.file)) {
+    engine::Log::clear_captured();
+    auto level = load_level(resources, entry.file);
+    for (const engine::Log::Line& logged : engine::Log::captured())
+      if (logged.level == engine::Log::Level::Error &&
+          logged.text.find(entry.file) != std::string::npos)
+        entry.faults.push_back(logged.text);
+    if (level) {
       entry.valid = true;
       entry.title = level->title;
       entry.shots_granted = level->shots;
@@ -155,7 +166,7 @@ bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {
         entry.faults.push_back("another level has the name \"" + level->title + "\"");
       check_one(n, *level, entry);
     } else {
-      entry.faults.push_back("does not load (see the error above)");
+      entry.faults.push_back("does not load");
     }
     std::snprintf(line, sizeof line, "%-15s %-24s %7d %5d %3d %9d %9d  %s\n", entry.file.c_str(),
                   ("\"" + entry.title + "\"").c_str(), entry.targets, entry.shots_granted,
@@ -164,8 +175,14 @@ bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {
     out << line;
     for (const std::string& f : entry.faults) out << "    " << f << "\n";
     all_good = all_good && entry.ok();
+    failures += entry.ok() ? 0 : 1;
     if (entries) entries->push_back(entry);
   }
+  engine::Log::stop_capture();
+  if (failures == 0)
+    out << catalog.file_count() << " levels, all ok\n";
+  else
+    out << failures << " of " << catalog.file_count() << " levels FAILED\n";
   return all_good;
 }
 
