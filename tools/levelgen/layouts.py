@@ -3,7 +3,9 @@ challenge. Each layout is hand-placed with the helpers of arena.py; `par` is the
 solver's fewest shots (the level check fails when it changes without this file saying so);
 levelgen.py grants shots beyond it by the level's place in the ramp."""
 
-from arena import (bounce_path, grid, line, on_path, post, ring, segment_wall, wall)
+import math
+
+from arena import grid, line, on_path, post, ring, segment_wall, wall
 
 LEVELS = []
 
@@ -167,7 +169,6 @@ def _():
 
 @level("Spiral", "mint", 2, "cylinder")
 def _():
-    import math
     pts = []
     for i in range(14):
         a = math.radians(i * 55)
@@ -213,10 +214,11 @@ def _():
 
 @level("Starburst", "ice", 3, "cylinder")
 def _():
+    # A centre and eight rays of three.
+    rays = [ring(0, 0.45, radius, 8) for radius in (0.14, 0.28, 0.42)]
     pts = [(0, 0.45)]
     for k in range(8):
-        pts += ring(0, 0.45, 0.14, 8, k * 0)[k:k + 1] + ring(0, 0.45, 0.28, 8)[k:k + 1] + \
-            ring(0, 0.45, 0.42, 8)[k:k + 1]
+        pts += [ray[k] for ray in rays]
     return [], [p for p in pts if -0.46 < p[0] < 0.46 and -0.35 < p[1] < 1.0]
 
 

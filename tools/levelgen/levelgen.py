@@ -9,6 +9,8 @@ import json
 import os
 import sys
 
+sys.dont_write_bytecode = True  # no __pycache__ beside the layouts
+
 from arena import usual_walls, box, cyl
 from colors import difference
 from layouts import LEVELS, RAMP
