@@ -1,6 +1,9 @@
 #include "app/bot/level_check.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <ostream>
 #include <set>
 
@@ -95,6 +98,25 @@ void check_one(int n, const LevelData& level, LevelCheckEntry& entry) {
           std::to_string(solution.par));
 }
 
+// The targets' places relative to their middle, rounded to a hundredth and in order, turned so
+// that a level and its mirror image give the same: equal for two levels that are one layout
+// shifted or mirrored.
+std::vector<std::pair<int, int>> layout_signature(const LevelData& level) {
+  engine::Vec2 middle{0, 0};
+  for (const TargetDesc& t : level.targets) middle += engine::Vec2{t.position.x, t.position.z};
+  middle /= static_cast<float>(std::max<size_t>(level.targets.size(), 1));
+  std::vector<std::pair<int, int>> best;
+  for (int mirror : {1, -1}) {
+    std::vector<std::pair<int, int>> points;
+    for (const TargetDesc& t : level.targets)
+      points.emplace_back(static_cast<int>(std::lround(mirror * (t.position.x - middle.x) * 100)),
+                          static_cast<int>(std::lround((t.position.z - middle.y) * 100)));
+    std::sort(points.begin(), points.end());
+    if (best.empty() || points < best) best = points;
+  }
+  return best;
+}
+
 }  // namespace
 
 int allowed_spare_shots(int level_number) {
@@ -138,6 +160,7 @@ bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {
   bool all_good = true;
   int failures = 0;
   std::set<std::string> titles;
+  std::map<std::vector<std::pair<int, int>>, std::string> layouts;
   char line[256];
   // Openings: first headings (of every tenth of a degree) that begin a plan of par shots, and
   // that still leave the level clearable with the shots granted.
@@ -164,6 +187,9 @@ bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {
       entry.targets = static_cast<int>(level->targets.size());
       if (!level->title.empty() && !titles.insert(level->title).second)
         entry.faults.push_back("another level has the name \"" + level->title + "\"");
+      auto [same, fresh] = layouts.emplace(layout_signature(*level), entry.file);
+      if (!fresh)
+        entry.faults.push_back("the targets of " + same->second + ", shifted or mirrored");
       check_one(n, *level, entry);
     } else {
       entry.faults.push_back("does not load");
