@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "  --height H          window height in pixels (default 960)\n"
     "  --check-levels      validate and solve every shipped level, prove its par in play\n"
     "  --preview DIR       render every level from above with its name and par into DIR\n"
-    "                      (NN.png each and the contact sheet levels.png)\n"
+    "                      (NN.png each and the contact sheet levels.png); with\n"
+    "                      --level N, level N alone\n"
     "  --help              this text\n";
 
 bool parse_int(std::string_view text, int low, int high, int& out) {

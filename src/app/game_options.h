@@ -17,8 +17,8 @@ struct GameOptions {
   // (N - 1) so the HUD and the progress agree. Default: the stored one.
   std::optional<int> level;
   std::optional<std::string> screenshot;  // render offscreen and write this PNG, then quit
-  // Render every shipped level from above with its name and par into this folder (one PNG
-  // each and a contact sheet, levels.png), then quit.
+  // Render every shipped level (or that of --level alone) from above with its name and par into
+  // this folder (one PNG each and a contact sheet, levels.png), then quit.
   std::optional<std::string> preview_dir;
   int frames = 0;                       // with screenshot/demo: frames to run (0: until done)
   std::optional<std::string> data_dir;  // where the stored settings live

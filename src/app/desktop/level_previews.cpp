@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,18 +130,23 @@ int render_level_previews(const GameOptions& options) {
     return 1;
   }
 
+  // Every level, or with --level N that one alone.
+  const int first = options.level ? std::clamp(*options.level, 1, count) : 1;
+  const int last = options.level ? first : count;
+  const int pictures = last - first + 1;
+
   Picture sheet;
   const int cell_w = width / kSheetShrink, cell_h = height / kSheetShrink;
-  const int columns = std::min(count, kSheetColumns);
+  const int columns = std::min(pictures, kSheetColumns);
   sheet.width = columns * cell_w;
-  sheet.height = ((count + columns - 1) / columns) * cell_h;
+  sheet.height = ((pictures + columns - 1) / columns) * cell_h;
   // The backdrop's colour, for the cells past the last level.
   const uint8_t backdrop[4] = {26, 28, 40, 255};
   sheet.rgba.resize(static_cast<size_t>(sheet.width) * sheet.height * 4);
   for (size_t i = 0; i < sheet.rgba.size(); ++i) sheet.rgba[i] = backdrop[i % 4];
 
   int failures = 0;
-  for (int n = 1; n <= count; ++n) {
+  for (int n = first; n <= last; ++n) {
     auto level = load_level(resources, LevelCatalog::file_name(n));
     Picture picture;
     if (!level || !render_one(renderer, n, *level, width, height, picture)) {
@@ -150,13 +156,14 @@ int render_level_previews(const GameOptions& options) {
     char name[32];
     std::snprintf(name, sizeof name, "%02d.png", n);
     if (!engine::sdl::save_png(dir / name, width, height, picture.rgba)) ++failures;
-    paste_shrunk(picture, kSheetShrink, sheet, ((n - 1) % columns) * cell_w,
-                 ((n - 1) / columns) * cell_h);
+    const int cell = n - first;
+    paste_shrunk(picture, kSheetShrink, sheet, (cell % columns) * cell_w,
+                 (cell / columns) * cell_h);
     window.swap();
   }
   if (!engine::sdl::save_png(dir / "levels.png", sheet.width, sheet.height, sheet.rgba)) ++failures;
-  engine::Log::info("wrote " + std::to_string(count - failures) + " level pictures and the sheet " +
-                    (dir / "levels.png").string());
+  engine::Log::info("wrote " + std::to_string(pictures - failures) +
+                    " level pictures and the sheet " + (dir / "levels.png").string());
   return failures == 0 ? 0 : 1;
 }
 
