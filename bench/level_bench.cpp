@@ -20,7 +20,7 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60;
-constexpr int kStormLevel = 38;  // "Paint Storm", a shipped level with 60 targets
+constexpr int kStormLevel = 26;  // "Paint Storm", a shipped level with 60 targets
 
 void start(engine::World& world, int level) {
   world.screen() = {1080, 1920};

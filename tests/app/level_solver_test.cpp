@@ -57,7 +57,7 @@ size_t most_one_shot_touches(engine::World& world) {
 
 TEST_F(LevelTest, ParIsTheFewestShotsAndThePlanClearsTheLevelWithThem) {
   // A straight-shot level, a bank level and one with walls inside the arena.
-  for (int level : {2, 3, 11}) {
+  for (int level : {2, 3, 12}) {
     SCOPED_TRACE(level);
     start_level(level);
     step();
@@ -96,7 +96,7 @@ TEST_F(LevelTest, ATargetNoShotReachesIsNamedAndTheLevelIsNotSolved) {
 }
 
 TEST_F(LevelTest, GrantingMoreShotsThanParLeavesMoreGoodFirstShots) {
-  start_level(11);
+  start_level(12);
   step();
   const app::LevelSolver solver;
   const auto tight = solver.solve(world);

@@ -9,21 +9,22 @@ from arena import grid, line, on_path, post, ring, segment_wall, wall
 
 LEVELS = []
 
-# The order of play. After the tutorial the levels run from the most forgiving to the least:
-# by how many first headings begin a plan of par shots (the level check's open@par), in
-# three stretches that grant 2, then 1, then no shot beyond par (levelgen.py).
+# The order of play. After the tutorial come three stretches that grant 2, then 1, then no
+# shot beyond par (levelgen.py); within each the levels run from the most forgiving to the
+# least, by how many first headings still let the shots granted clear it (the level check's
+# open@shots).
 RAMP = [
     # Tutorial: straight shots, then one bank.
     "First Splash", "Slight Turn", "First Bank", "Fork in the Road", "Off the Wall",
     "Side to Side", "Two Banks", "Far Row",
     # Variety, two shots to spare.
-    "Big Burst", "Needle", "Funnel", "Eye of the Needle", "Lantern", "Prism", "The Wedge",
-    "Diamond", "Checkerboard", "Vault", "Pinball", "Angled Mirror", "Hidden Nook",
-    "Four Corners", "Zigzag", "Side Pockets", "Starburst",
-    # One to spare, where par needs a fine shot.
-    "Twin Vaults", "Crosswalls", "Trapdoor", "Shelves", "Corridor", "Ring Around",
-    "Back Alley", "Comb", "Arrowhead", "Spiral", "Mirror Maze", "Labyrinth", "Paint Storm",
-    "Staggered Shelves", "Crown Jewels",
+    "Big Burst", "Lantern", "Checkerboard", "Prism", "Pinball", "Starburst", "Angled Mirror",
+    "The Wedge", "Funnel", "Hidden Nook", "Diamond", "Four Corners", "Zigzag", "Side Pockets",
+    "Needle", "Vault", "Eye of the Needle",
+    # One to spare.
+    "Paint Storm", "Ring Around", "Spiral", "Back Alley", "Crown Jewels", "Crosswalls",
+    "Corridor", "Arrowhead", "Shelves", "Comb", "Trapdoor", "Twin Vaults", "Staggered Shelves",
+    "Mirror Maze", "Labyrinth",
     # Challenge: par and nothing more.
     "Lattice", "Cathedral", "Chamfers", "Twin Diamonds", "Hourglass", "Double Gap", "Bunker",
     "Gauntlet", "Tight Squeeze", "Storm Front", "Keyhole",
