@@ -1,12 +1,13 @@
 // A whole level played headless: frames per second of the bot's game (physics, components,
-// tweens, no drawing), the time of one frame while aiming and while flying, and the heap
-// allocations of an aiming frame.
+// tweens, no drawing), the time of one frame while aiming and while flying, the heap
+// allocations of an aiming frame, and the time the level solver takes over a level.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 #include "app/bot/bot_player.h"
+#include "app/bot/level_solver.h"
 #include "app/level/game_scenes.h"
 #include "flow/main_menu.h"
 #include "game/ball_movement.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr float kDt = 1.0f / 60;
-constexpr int kStormLevel = 5;  // the shipped level with 60 targets
+constexpr int kStormLevel = 26;  // "Paint Storm", a shipped level with 60 targets
 
 void start(engine::World& world, int level) {
   world.screen() = {1080, 1920};
@@ -57,6 +58,24 @@ void BM_BotPlaysTheStormLevel(benchmark::State& state) {
   engine::Log::stop_capture();
 }
 BENCHMARK(BM_BotPlaysTheStormLevel)->Unit(benchmark::kMillisecond);
+
+// The fewest shots of a level: 1501 headings traced and flown, then the cover search.
+void BM_SolverSolvesALevel(benchmark::State& state) {
+  engine::Log::capture(true);
+  engine::World world;
+  start(world, static_cast<int>(state.range(0)));
+  const app::LevelSolver solver;
+  int par = 0;
+  for (auto _ : state) {
+    app::LevelSolver::Solution solution = solver.solve(world);
+    if (!solution.solved) state.SkipWithError("not solved");
+    par = solution.par;
+  }
+  state.counters["par"] = par;
+  engine::Log::stop_capture();
+}
+// "Paint Storm" (60 targets, open) and "Cathedral" (12 targets among 9 walls).
+BENCHMARK(BM_SolverSolvesALevel)->Arg(kStormLevel)->Arg(42)->Unit(benchmark::kMillisecond);
 
 void BM_FrameWhileAiming(benchmark::State& state) {
   engine::Log::capture(true);

@@ -27,7 +27,10 @@ constexpr const char* kUsage =
     "  --height H          window height in pixels (default 960)\n"
     "  --show-ad AD        show the test network's \"video\" or \"interstitial\" as soon\n"
     "                      as it has loaded (for a --screenshot of it)\n"
-    "  --check-levels      validate every shipped level and prove the bot clears it\n"
+    "  --check-levels      validate and solve every shipped level, prove its par in play\n"
+    "  --preview DIR       render every level from above with its name and par into DIR\n"
+    "                      (NN.png each and the contact sheet levels.png); with\n"
+    "                      --level N, level N alone\n"
     "  --leaderboard URL   use the online leaderboard service at URL (default: the\n"
     "                      RICOCHET_PAINT_LEADERBOARD variable, else the table on this device)\n"
     "  --seed-leaderboard  development: write 100 made-up players to the score table\n"
@@ -98,6 +101,9 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
       if (!value(v) || (v != "shop" && v != "leaderboard"))
         return fail("--screen needs a screen: shop or leaderboard");
       options.screen = std::string(v);
+    } else if (arg == "--preview") {
+      if (!value(v) || v.empty()) return fail("--preview needs a folder");
+      options.preview_dir = std::string(v);
     } else if (arg == "--screenshot") {
       if (!value(v) || v.empty()) return fail("--screenshot needs a file name");
       options.screenshot = std::string(v);

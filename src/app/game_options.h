@@ -28,6 +28,9 @@ struct GameOptions {
   // A screen to open in the menu instead of playing: "shop" at once, "leaderboard" once its
   // scores have arrived (for a look or a screenshot).
   std::optional<std::string> screen;
+  // Render every shipped level (or that of --level alone) from above with its name and par into
+  // this folder (one PNG each and a contact sheet, levels.png), then quit.
+  std::optional<std::string> preview_dir;
   int width = 540;
   int height = 960;
 };
@@ -39,6 +42,8 @@ const char* usage_text();
 #ifdef RP_HAS_DESKTOP
 // Runs the game in a window (or offscreen for a screenshot). Returns the process exit code.
 int run_desktop_game(const GameOptions& options);
+// The level pictures of --preview DIR. Returns the process exit code.
+int render_level_previews(const GameOptions& options);
 #endif
 
 }  // namespace app

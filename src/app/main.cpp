@@ -43,10 +43,15 @@ int main(int argc, char** argv) {
   if (options->check_levels) return app::check_levels(std::cout) ? 0 : 1;
   if (options->seed_leaderboard) return run_seed_leaderboard(*options);
 #ifdef RP_HAS_DESKTOP
+  if (options->preview_dir) return app::render_level_previews(*options);
   // A demo with a screenshot is played in the rendered game; a plain demo needs no window.
   if (options->demo && !options->screenshot) return run_demo(*options);
   return app::run_desktop_game(*options);
 #else
+  if (options->preview_dir) {
+    engine::Log::error("this build has no window; no level previews");
+    return 1;
+  }
   if (!options->demo)
     engine::Log::info("this build has no window; the bot plays the demo instead");
   else if (options->screenshot)

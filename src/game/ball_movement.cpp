@@ -176,21 +176,27 @@ void BallMovement::Fly() {
     moving = false;
     return;
   }
-  if (glm::distance(transform().position(), route[currentPos]) < ReachDistance) ++currentPos;
-  if (currentPos >= static_cast<int>(route.size())) {
+  engine::Vec3 position = transform().position();
+  if (!FlightStep(position, route, currentPos, world().time().delta_time())) {
     moving = false;
     return;
   }
-  const engine::Vec3 target = route[currentPos];
-  transform().look_at(target, engine::kUp);
+  transform().look_at(route[currentPos], engine::kUp);
   if (ballsContainer) {
     const CorvaroSettings* tuning = CorvaroSettings::corvaroSettings();
     // Per frame, not per second: the skin rolls faster at higher frame rates.
     if (tuning) ballsContainer->transform().rotate(engine::kRight, tuning->BallRotationSpeed());
   }
-  transform().set_position(engine::move_towards(transform().position(), target,
-                                                FlightSpeed * world().time().delta_time()));
+  transform().set_position(position);
   moving = true;
+}
+
+bool BallMovement::FlightStep(engine::Vec3& position, const Points& route, int& currentPos,
+                              float dt) {
+  if (glm::distance(position, route[currentPos]) < ReachDistance) ++currentPos;
+  if (currentPos >= static_cast<int>(route.size())) return false;
+  position = engine::move_towards(position, route[currentPos], FlightSpeed * dt);
+  return true;
 }
 
 int BallMovement::TargetsLeft() const {

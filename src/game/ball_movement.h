@@ -27,6 +27,11 @@ class BallMovement : public engine::Component {
   static constexpr float FlightSpeed = 5;  // units per second
   static constexpr float ReachDistance = 0.1f;
 
+  // One frame of flight along a route, the rule Fly() moves the ball by (the level solver
+  // predicts flights with it too): a point within ReachDistance counts as reached, then the
+  // ball moves towards the next by at most FlightSpeed x dt. False once the route is done.
+  static bool FlightStep(engine::Vec3& position, const Points& route, int& currentPos, float dt);
+
   // The ball controller of the loaded level.
   static engine::Ref<BallMovement> instance;
 

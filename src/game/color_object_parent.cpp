@@ -84,7 +84,10 @@ void ColorObjectParent::ResetBallDestinationPos() {
 void ColorObjectParent::SetIntiallBallPos() {
   BallMovement* ball = BallMovement::instance.get();
   if (!ball) return;
-  const float t = std::clamp(world().time().delta_time() * HomeEaseRate, 0.0f, 1.0f);
   engine::Transform& at = ball->transform();
-  at.set_position(glm::mix(at.position(), BallHome, t));
+  at.set_position(EaseHome(at.position(), world().time().delta_time()));
+}
+
+engine::Vec3 ColorObjectParent::EaseHome(const engine::Vec3& position, float dt) {
+  return glm::mix(position, BallHome, std::clamp(dt * HomeEaseRate, 0.0f, 1.0f));
 }

@@ -30,6 +30,9 @@ class ColorObjectParent : public engine::Component {
 
   void ResetBallDestinationPos();
   void SetIntiallBallPos();
+  // One frame of the ease home from `position`: the share dt x HomeEaseRate (at most all) of
+  // the way to BallHome.
+  static engine::Vec3 EaseHome(const engine::Vec3& position, float dt);
   // Empties the HUD's points note. Scheduled here by name after a burst, because the target
   // that ran the burst may be gone by then.
   void ClearAddedScoreText();

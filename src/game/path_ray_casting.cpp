@@ -1,7 +1,6 @@
 #include "game/path_ray_casting.h"
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 #include "game/ball_movement.h"

@@ -4,6 +4,7 @@
 
 #include "app/bot/demo_run.h"
 #include "app/bot/level_check.h"
+#include "app/level/level_data.h"
 #include "app/level_fixture.h"
 #include "profile/game_settings.h"
 
@@ -38,20 +39,71 @@ TEST_F(LevelTest, TheBotClearsALevelAndTheGameStoresWhatItEarned) {
 }
 
 // Each level gets a fresh world of its own, so no fixture world stands beside them.
-TEST(LevelCheck, EveryShippedLevelIsValidAndClearedByTheBotWithTheShotsItGrants) {
+TEST(LevelCheck, EveryShippedLevelIsSolvedAndItsParProvedInPlay) {
   engine::Log::capture();
   std::ostringstream out;
   std::vector<app::LevelCheckEntry> entries;
   bool all_good = app::check_levels(out, &entries);
   engine::Log::stop_capture();
   EXPECT_TRUE(all_good) << out.str();
-  EXPECT_GE(entries.size(), 3u);
-  for (const auto& entry : entries) {
+  // One file for each of the 51 level scenes.
+  ASSERT_EQ(entries.size(), 51u);
+  std::istringstream lines(out.str());
+  std::string line;
+  std::getline(lines, line);  // the heading
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const auto& entry = entries[i];
     SCOPED_TRACE(entry.file);
-    EXPECT_TRUE(entry.valid);
+    EXPECT_TRUE(entry.ok());
     EXPECT_TRUE(entry.cleared);
-    EXPECT_LE(entry.shots_used, entry.shots_granted);
+    // A shot may touch more in play than the solver counts on, never less.
+    EXPECT_LE(entry.shots_used, entry.par);
+    EXPECT_EQ(entry.recorded_par, entry.par);
+    EXPECT_GE(entry.shots_granted, entry.par);
+    EXPECT_LE(entry.shots_granted - entry.par, app::allowed_spare_shots(static_cast<int>(i) + 1));
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_NE(line.find(entry.file), std::string::npos) << line;
+    EXPECT_NE(line.find("\"" + entry.title + "\""), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 2), "ok") << line;
   }
 }
 
+TEST(LevelCheck, GrantsFewerSpareShotsFurtherAlongTheRamp) {
+  const struct {
+    int level, spare;
+  } cases[] = {{1, 3}, {10, 3}, {11, 2}, {25, 2}, {26, 1}, {51, 1}};
+  for (const auto& c : cases) EXPECT_EQ(app::allowed_spare_shots(c.level), c.spare) << c.level;
+}
+
+TEST(LevelCheck, PaintMustStandOutFromEveryTargetAndFloor) {
+  app::LevelData level;
+  level.paint = {1, 0.2f, 0.55f, 1};
+  level.floor_color = {0.95f, 0.94f, 0.9f, 1};
+  app::TargetDesc target;
+  target.color = {0.2f, 0.7f, 0.65f, 1};
+  level.targets = {target};
+  EXPECT_TRUE(app::color_faults(level, {}).empty());
+
+  const struct {
+    const char* what;
+    engine::Color target;
+    std::vector<engine::Color> floors;  // the grounds the level may be shown on
+    const char* fault;
+  } cases[] = {
+      {"a target in nearly the paint's pink", {1, 0.3f, 0.6f, 1}, {}, "paint and target"},
+      {"a ground in the paint's pink", target.color, {{0.95f, 0.25f, 0.55f, 1}}, "paint and floor"},
+      {"a ground as dark as a ball's path",
+       target.color,
+       {{0.24f, 0.25f, 0.3f, 1}},
+       "path of 07Zebra"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::LevelData bad = level;
+    bad.targets[0].color = c.target;
+    std::string all;
+    for (const std::string& f : app::color_faults(bad, c.floors)) all += f + "\n";
+    EXPECT_NE(all.find(c.fault), std::string::npos) << all;
+  }
+}
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 using testing_support::LevelTest;
 
 TEST_F(LevelTest, AFailedLevelBuysOneMoreShotWithAVideoAndCanStillBeCompleted) {
-  start_level(2);
+  start_level(1);  // par 2: one shot never clears it
   auto& service = dynamic_cast<engine::ScriptedAdService&>(world.ads());
   BallMovement* ball = BallMovement::instance.get();
   UIPanels* hud = UIPanels::instance.get();

@@ -39,6 +39,8 @@ TEST_F(LevelLoaderTest, NamesTheFileTheObjectAndTheFieldOfEveryFault) {
        "levels/01.json: targets[4].color: missing"},
       {"wrong type", [](json& d) { d["shots"] = "three"; },
        "levels/01.json: shots: expected a whole number"},
+      {"par out of range", [](json& d) { d["par"] = 0; },
+       "levels/01.json: par: expected a whole number from 1 to 99"},
       {"wrong type of container", [](json& d) { d["targets"] = json::object(); },
        "levels/01.json: targets: expected an array"},
       {"too few components",

@@ -48,7 +48,13 @@ std::optional<float> heading_touching(engine::World& world, int count) {
         if (d < 0.065f && i >= flight.size()) return false;  // touched on the way home
         if (d < 0.065f && !near) ++stretches;
         near = d < 0.065f;
-        surely = surely || d < 0.03f;
+        // The physics steps see the ball where frames end, and skip one frame in six: sure
+        // only when two frame ends in a row overlap the target.
+        auto deep = [&](size_t k) {
+          return app::segment_distance(outline, {trail[k].x, trail[k].z},
+                                       {trail[k].x, trail[k].z}) < 0.03f;
+        };
+        surely = surely || (deep(i - 1) && deep(i));
       }
       if (stretches > 1 || (stretches == 1 && !surely)) return false;
       touched += stretches;

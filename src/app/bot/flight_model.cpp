@@ -1,6 +1,7 @@
 #include "app/bot/flight_model.h"
 
-#include <algorithm>
+#include "game/ball_movement.h"
+#include "game/color_object_parent.h"
 
 namespace app {
 
@@ -10,14 +11,13 @@ void FlightModel::simulate(const std::vector<engine::Vec3>& route, engine::Vec3 
   trail.clear();
   trail.push_back(start);
   engine::Vec3 p = start;
-  size_t current = 0;
+  int current = 0;
   for (int frame = 0; frame < max_frames; ++frame) {
-    if (current < route.size()) {
-      if (glm::distance(p, route[current]) < kReachDistance) ++current;
-      if (current < route.size()) p = engine::move_towards(p, route[current], kSpeed * dt);
+    if (current < static_cast<int>(route.size())) {
+      BallMovement::FlightStep(p, route, current, dt);
     } else {
       if (glm::distance(p, home) <= settle) break;
-      p += (home - p) * std::clamp(dt * kHomeEase, 0.0f, 1.0f);
+      p = ColorObjectParent::EaseHome(p, dt);
     }
     trail.push_back(p);
   }

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/math.h"
+
 namespace app {
 
 struct LevelCheckEntry {
@@ -14,9 +16,11 @@ struct LevelCheckEntry {
   bool cleared = false;  // the bot, following the solver's plan, cleared it in play
   int shots_granted = 0;
   int shots_used = 0;
-  int par = 0;           // the solver's fewest shots
-  int recorded_par = 0;  // what the file says
-  int winning_first_headings = 0;
+  int par = 0;                       // the solver's fewest shots
+  int recorded_par = 0;              // what the file says
+  int winning_first_headings = 0;    // first headings that begin a plan of par shots
+  int forgiving_first_headings = 0;  // ... that still clear it with the shots granted
+  int headings_tried = 0;
   int targets = 0;
   std::vector<std::string> faults;  // every rule the level breaks
   bool ok() const { return faults.empty(); }
@@ -26,9 +30,12 @@ struct LevelCheckEntry {
 // generous while the player learns, tight at the end.
 int allowed_spare_shots(int level_number);
 
-// The colour rules every level keeps so that paint reads at a glance; one fault line each.
+// The colour rules every level keeps so that paint reads at a glance, on its own floor and on
+// each of `floors` (the tuning asset's ground materials, which the level number picks from):
+// one fault line each.
 struct LevelData;
-std::vector<std::string> color_faults(const LevelData& level);
+std::vector<std::string> color_faults(const LevelData& level,
+                                      const std::vector<engine::Color>& floors);
 
 // Validates every shipped level, solves it (the fewest shots, LevelSolver) and plays the
 // solver's plan headless with the bot in a fresh world of its own (in-memory settings),

@@ -79,7 +79,7 @@ class CoverSearch {
 
 LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQuery& query,
                                          engine::Vec3 ball_position, engine::Vec3 home,
-                                         const std::vector<Footprint>& targets) const {
+                                         const std::vector<Footprint>& targets, int granted) const {
   Solution solution;
   const size_t count = std::min<size_t>(targets.size(), kMaxTargets);
   const float max_heading = planner_.settings().max_heading;
@@ -142,18 +142,20 @@ LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQue
                                 (best_start + (best_length - 1) / 2.0f) * settings_.step);
   }
 
-  std::unordered_map<TargetSet, bool> wins;
+  // The fewest shots after each first shot: par - 1 when it begins a plan of par.
+  const int limit = std::max(granted, par);
+  std::unordered_map<TargetSet, int> after;
   for (const TargetSet& s : at) {
     if (s.none()) continue;
-    auto it = wins.find(s);
-    if (it == wins.end())
-      it = wins.emplace(s, search.fewest(all & ~s, par - 1, nullptr) >= 0).first;
-    if (it->second) ++solution.winning_first_headings;
+    auto it = after.find(s);
+    if (it == after.end()) it = after.emplace(s, search.fewest(all & ~s, limit - 1, nullptr)).first;
+    if (it->second >= 0 && it->second <= par - 1) ++solution.winning_first_headings;
+    if (it->second >= 0 && it->second <= limit - 1) ++solution.forgiving_first_headings;
   }
   return solution;
 }
 
-LevelSolver::Solution LevelSolver::solve(engine::World& world) const {
+LevelSolver::Solution LevelSolver::solve(engine::World& world, int granted) const {
   BallMovement* ball = BallMovement::instance.get();
   PathRayCasting* path = ball ? ball->game_object().get_component<PathRayCasting>() : nullptr;
   if (!path || ball->transform().child_count() == 0) return {};
@@ -162,7 +164,7 @@ LevelSolver::Solution LevelSolver::solve(engine::World& world) const {
   query.mask = path->layerMask;
   query.max_points = path->maxPoints;
   return solve(world.physics(), query, ball->transform().position(), geometry::kBallHome,
-               remaining_target_outlines(world));
+               remaining_target_outlines(world), granted);
 }
 
 }  // namespace app

@@ -36,6 +36,8 @@ class LevelSolver {
     // Headings (at the solver's resolution) whose shot begins some plan of par shots: how
     // much room the player has for the first shot.
     int winning_first_headings = 0;
+    // The same with the shots the level grants: how forgiving the first shot is.
+    int forgiving_first_headings = 0;
     int headings_tried = 0;
     int distinct_shots = 0;        // different sets of targets one shot can clear
     std::vector<int> unreachable;  // targets no heading touches
@@ -45,11 +47,12 @@ class LevelSolver {
   explicit LevelSolver(Settings settings, ShotPlanner planner = ShotPlanner())
       : settings_(settings), planner_(planner) {}
 
+  // `granted`: the shots the level grants, for forgiving_first_headings (0: par).
   Solution solve(engine::Physics& physics, const PathQuery& query, engine::Vec3 ball_position,
-                 engine::Vec3 home, const std::vector<Footprint>& targets) const;
+                 engine::Vec3 home, const std::vector<Footprint>& targets, int granted = 0) const;
 
   // The loaded level as it stands (ball at home, every target left).
-  Solution solve(engine::World& world) const;
+  Solution solve(engine::World& world, int granted = 0) const;
 
  private:
   Settings settings_;

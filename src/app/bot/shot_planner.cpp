@@ -13,14 +13,20 @@ std::vector<int> ShotPlanner::touched(const std::vector<engine::Vec3>& route,
   std::vector<engine::Vec3> trail;
   FlightModel::simulate(route, ball_position, home, settings_.frame_time, trail);
   const float reach = settings_.ball_radius - settings_.hit_margin;
+  // Contacts are found at the physics steps, which see where the ball was at the end of a
+  // frame; at 50 steps a second and 60 frames one frame in six has none, never two running.
+  // So a target counts as touched only when the ball overlaps it at two frame ends in a row.
   std::vector<int> hit;
   for (size_t t = 0; t < targets.size(); ++t) {
-    for (size_t i = 1; i < trail.size(); ++i) {
-      engine::Vec2 a{trail[i - 1].x, trail[i - 1].z}, b{trail[i].x, trail[i].z};
-      if (segment_distance(targets[t], a, b) < reach) {
+    bool before = false;
+    for (const engine::Vec3& p : trail) {
+      engine::Vec2 at{p.x, p.z};
+      bool now = segment_distance(targets[t], at, at) < reach;
+      if (now && before) {
         hit.push_back(static_cast<int>(t));
         break;
       }
+      before = now;
     }
   }
   return hit;
