@@ -116,9 +116,8 @@ void LeaderboardDatabase::WriteRandomData() {
     engine::Log::error("NO DB");
     return;
   }
-  const int flags = GameSettings::gameSettings
-                        ? static_cast<int>(GameSettings::gameSettings->Flags().size())
-                        : 0;
+  const int flags =
+      GameSettings::gameSettings ? static_cast<int>(GameSettings::gameSettings->Flags().size()) : 0;
   const engine::DateTime now = world().clock().now();
   std::string_view names = usernames;
   for (int i = 0; !names.empty(); ++i) {

@@ -32,8 +32,9 @@ std::unique_ptr<TreeDatabase> open_tree_database(const TreeDatabaseOptions& opti
       return std::make_unique<HttpTreeDatabase>(
           HttpTreeDatabase::Options{url, installation_secret(settings)});
     }
-    Log::error("Leaderboard: the service address must start with http:// or https://; using "
-               "the score table on this device");
+    Log::error(
+        "Leaderboard: the service address must start with http:// or https://; using "
+        "the score table on this device");
   }
   const std::filesystem::path settings_file = settings_file_path({options.data_dir});
   if (settings_file.empty()) {

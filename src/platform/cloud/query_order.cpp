@@ -24,7 +24,8 @@ bool before(const Json& a, const Json& b) {
   if (ra == 2) {
     if (a.is_number_integer() && b.is_number_integer()) {
       // Compare as integers: doubles lose precision past 2^53.
-      if (a.is_number_unsigned() || b.is_number_unsigned()) return a.get<double>() < b.get<double>();
+      if (a.is_number_unsigned() || b.is_number_unsigned())
+        return a.get<double>() < b.get<double>();
       return a.get<int64_t>() < b.get<int64_t>();
     }
     return a.get<double>() < b.get<double>();

@@ -31,7 +31,9 @@ class ScriptedTreeDatabase final : public TreeDatabase {
   // The next `count` reads fail.
   void fail_next_reads(int count) { failing_reads_ += count; }
   // The next read succeeds with this node instead of what the tree holds.
-  void answer_next_read_with(nlohmann::ordered_json node) { raw_answers_.push_back(std::move(node)); }
+  void answer_next_read_with(nlohmann::ordered_json node) {
+    raw_answers_.push_back(std::move(node));
+  }
 
   // What the tree holds (object members in key order) and what reached it.
   const nlohmann::json& tree() const { return tree_; }

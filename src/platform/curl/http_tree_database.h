@@ -49,8 +49,7 @@ class HttpTreeDatabase final : public TreeDatabase {
   };
   using Finish = std::function<void(const Reply&)>;
 
-  void start(const std::string& method, const std::string& target, std::string body,
-             Finish finish);
+  void start(const std::string& method, const std::string& target, std::string body, Finish finish);
 
   Options options_;
   void* multi_ = nullptr;  // CURLM

@@ -51,9 +51,7 @@ const Backend kBackends[] = {
 
 class TreeDatabaseTest : public ::testing::TestWithParam<Backend> {
  protected:
-  TreeDatabaseTest() : database(GetParam().make(dir.path())), root(*database) {
-    Log::capture();
-  }
+  TreeDatabaseTest() : database(GetParam().make(dir.path())), root(*database) { Log::capture(); }
   ~TreeDatabaseTest() override {
     database.reset();
     Log::stop_capture();
@@ -161,10 +159,30 @@ TEST_P(TreeDatabaseTest, OverwritingReplacesTheValuesAndAddsNoChild) {
 
 TEST_P(TreeDatabaseTest, HostileKeysAddressOnlyTheirOwnEntry) {
   const std::vector<std::string> hostile = {
-      "a/b",       "a",         "../a",        "a%2Fb",      "%",      "%zz",    "S",
-      "+/=",       "x.y",       "#$[]",        "\"quoted\"", "'",      "sp ace", "tab\there",
-      "Zoë,+/==",  "名前,AMA=", "a/S",         "Leaderboard Scores",   "..",     ".",
-      "back\\sl",  "x\n",       "\xF0\x9F\x8E\xA8",                    "a/b/c",
+      "a/b",
+      "a",
+      "../a",
+      "a%2Fb",
+      "%",
+      "%zz",
+      "S",
+      "+/=",
+      "x.y",
+      "#$[]",
+      "\"quoted\"",
+      "'",
+      "sp ace",
+      "tab\there",
+      "Zoë,+/==",
+      "名前,AMA=",
+      "a/S",
+      "Leaderboard Scores",
+      "..",
+      ".",
+      "back\\sl",
+      "x\n",
+      "\xF0\x9F\x8E\xA8",
+      "a/b/c",
   };
   for (size_t i = 0; i < hostile.size(); ++i) put(hostile[i], static_cast<int64_t>(i) + 1);
   const Read result = top(100);

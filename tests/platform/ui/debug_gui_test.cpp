@@ -25,7 +25,9 @@ class Buttons : public engine::Component {
 
 class DebugGuiTest : public testing_support::WorldTest {
  protected:
-  DebugGuiTest() { world.register_scene(0, "Empty", [](engine::World&) {}); }
+  DebugGuiTest() {
+    world.register_scene(0, "Empty", [](engine::World&) {});
+  }
   Buttons& buttons = [this]() -> Buttons& {
     auto& object = world.create_object("Buttons");
     world.keep_across_loads(object);
