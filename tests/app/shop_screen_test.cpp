@@ -4,11 +4,13 @@
 
 #include <string>
 
+#include "ads/ads_manager.h"
 #include "app/level/ball_skins.h"
 #include "app/level/game_scenes.h"
 #include "flow/main_menu.h"
 #include "game/ball_movement.h"
 #include "game/path_ray_casting.h"
+#include "platform/ads/scripted_ad_service.h"
 #include "platform/core/game_object.h"
 #include "platform/render/camera.h"
 #include "platform/ui/rect_transform.h"
@@ -118,6 +120,31 @@ TEST_F(ShopScreenTest, ABallBoughtAndChosenInTheShopFliesInTheNextLevelWithItsPa
   ASSERT_TRUE(main);
   for (const auto& camera : GameSettings::gameSettings->ballCameras)
     EXPECT_EQ(main->culling_mask & engine::Layers::bit(camera->game_object().layer()), 0u);
+}
+
+// The warning's free-coins button shows the rewarded video; the coins come when it is watched
+// to its end, through the ad service, and only then.
+TEST_F(ShopScreenTest, TheWarningsFreeCoinsButtonPaysOnceTheVideoIsWatched) {
+  auto& service = dynamic_cast<engine::ScriptedAdService&>(world.ads());
+  step_seconds(0.5f);  // the placements load
+  shop->Open();
+  step();
+  GameSettings::CoinsAmount(600);
+  TapItem(3);  // too dear: the warning
+  ASSERT_TRUE(shop->warningPanel->active_self());
+  service.completion = ShowCompletionState::Skipped;
+  TapButton(*shop->warningPanel, "Free Coins Button");
+  step_seconds(0.2f);
+  EXPECT_EQ(service.requests_starting("show Rewarded_Android"), 1);
+  EXPECT_EQ(GameSettings::CoinsAmount(), 600);
+  EXPECT_TRUE(shop->warningPanel->active_self());
+
+  service.completion = ShowCompletionState::Completed;
+  TapButton(*shop->warningPanel, "Free Coins Button");
+  step_seconds(0.2f);
+  EXPECT_EQ(service.requests_starting("show Rewarded_Android"), 2);
+  EXPECT_EQ(GameSettings::CoinsAmount(), 700);
+  EXPECT_FALSE(shop->warningPanel->active_self());
 }
 
 }  // namespace

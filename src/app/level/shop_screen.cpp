@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/ads_manager.h"
 #include "app/level/ball_skins.h"
 #include "app/level/level_layers.h"
 #include "app/level/shipped_pictures.h"
@@ -235,6 +236,8 @@ void warning(engine::World& world, engine::Transform& parent, BallShop& shop) {
   ui::button(world, "Free Coins Button", box.transform(), {{0.5f, 0}, {0, 140}, {640, 150}},
              "FREE 100 COINS", colors::kGreen, [owner] {
                if (owner) owner->ShowAd();
+               // The coins come with the video watched to its end.
+               if (AdsManager* ads = AdsManager::adsManager.get()) ads->video.Show();
              });
   close_button(world, box.transform(), {{1, 1}, {-55, -55}, {80, 80}}, [owner] {
     if (owner) owner->CloseWarning();
