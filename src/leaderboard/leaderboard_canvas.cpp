@@ -24,7 +24,8 @@ std::string Grouped(int value) {
 // country outside the flag list (such as -1, none chosen) or a flag missing from the glyph
 // table shows the name alone.
 std::string NameAndFlag(std::string_view usernameValue, int countryIndex) {
-  const std::string name = GameSettings::DisplayName(usernameValue);
+  // Names come from every player's table entry: shown as typed, never read as tags.
+  const std::string name = engine::RichText::escape(GameSettings::DisplayName(usernameValue));
   const GameSettings* settings = GameSettings::gameSettings.get();
   if (!settings || !settings->flagsSpriteAsset || countryIndex < 0 ||
       countryIndex >= static_cast<int>(settings->Flags().size()))

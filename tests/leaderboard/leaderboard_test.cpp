@@ -297,6 +297,24 @@ TEST_F(LeaderboardTest, OverlappingReadsTheLastToArriveWins) {
   EXPECT_EQ(canvas->entries[0]->usernameText->text, "1. New <sprite=1>");
 }
 
+// Another player's name is data: a tag in it shows as typed and changes no size or flag.
+TEST_F(LeaderboardTest, TagsInANameShowAsTyped) {
+  Settle();
+  Write("<size=400>Big<sprite=3>,1", 50);
+  Settle();
+  database->ReadData();
+  Settle();
+  const engine::RichText& row = *canvas->entries[0]->usernameText;
+  EXPECT_EQ(row.text, "1. <lt>size=400>Big<lt>sprite=3> <sprite=1>");
+  EXPECT_EQ(row.plain_text(), "1. <size=400>Big<sprite=3> \xEF\xBF\xBC");  // one flag at the end
+  for (const engine::RichText::Run& run : row.runs()) {
+    EXPECT_EQ(run.size, row.font_size);
+    if (run.sprite >= 0) {
+      EXPECT_EQ(run.sprite, 1);
+    }
+  }
+}
+
 TEST_F(LeaderboardTest, AFailedReadKeepsTheListAndLogsNothing) {
   Settle();
   Write("Kept,1", 70);

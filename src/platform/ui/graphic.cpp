@@ -15,8 +15,8 @@ size_t parse_tag(const std::string& text, size_t i, std::string& name, std::stri
   value = eq == std::string::npos ? "" : body.substr(eq + 1);
   if (!value.empty() && value.front() == '"' && value.back() == '"' && value.size() >= 2)
     value = value.substr(1, value.size() - 2);
-  bool known =
-      (name == "size" && !value.empty()) || name == "/size" || (name == "sprite" && !value.empty());
+  bool known = (name == "size" && !value.empty()) || name == "/size" ||
+               (name == "sprite" && !value.empty()) || (name == "lt" && eq == std::string::npos);
   return known ? close - i + 1 : 0;
 }
 
@@ -26,6 +26,18 @@ int SpriteAsset::index_of(const std::string& glyph_name) const {
   for (const SpriteGlyph& g : glyphs)
     if (g.name == glyph_name) return g.index;
   return -1;
+}
+
+std::string RichText::escape(std::string_view plain) {
+  std::string escaped;
+  escaped.reserve(plain.size());
+  for (char c : plain) {
+    if (c == '<')
+      escaped += "<lt>";
+    else
+      escaped += c;
+  }
+  return escaped;
 }
 
 std::vector<RichText::Run> RichText::runs() const {
@@ -52,6 +64,8 @@ std::vector<RichText::Run> RichText::runs() const {
       if (sizes.size() > 1) sizes.pop_back();
     } else if (name == "sprite") {
       result.push_back({"", sizes.back(), std::atoi(value.c_str())});
+    } else if (name == "lt") {
+      current.text += '<';
     }
     current.size = sizes.back();
     i += length;

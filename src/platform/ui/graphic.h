@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.h"
@@ -71,8 +72,12 @@ class RichText : public Text {
     float size;        // font size of the run
     int sprite = -1;   // glyph index for a sprite run
   };
-  // The text split into runs of one size; sprites as their own runs. Unknown tags stay text.
+  // The text split into runs of one size; sprites as their own runs. Unknown tags stay text;
+  // <lt> is a literal "<".
   std::vector<Run> runs() const;
+  // Text from outside (a player's name) made safe to place in rich text: every "<" becomes
+  // <lt>, so it shows as typed and opens no tag.
+  static std::string escape(std::string_view plain);
 };
 
 }  // namespace engine
