@@ -1,6 +1,6 @@
 // Load driver for the score service, run by hand (see server/README.md):
 //   build/server/scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]
-//                            [--fsync always|everysec|no]
+//                            [--fsync always|everysec|no] [--top-cache-ms N]
 // For each table size it starts a Redis of its own (append-only file, fsync on every write,
 // as the service is run) and the service, both on free loopback ports, bulk-loads the table,
 // measures raw Redis with redis-benchmark (ZADD, ZREVRANGE of the top 10) and then drives the
@@ -204,9 +204,11 @@ bool wait_for_service(int port) {
   return false;
 }
 
-int run(int players, int clients, double seconds, const std::string& fsync) {
-  std::printf("== %d players in the table, %d clients, %.1f s per phase, appendfsync %s\n", players,
-              clients, seconds, fsync.c_str());
+int run(int players, int clients, double seconds, const std::string& fsync,
+        const std::string& top_cache_ms) {
+  std::printf(
+      "== %d players in the table, %d clients, %.1f s per phase, appendfsync %s, top cache %s ms\n",
+      players, clients, seconds, fsync.c_str(), top_cache_ms.c_str());
   scores::support::RedisServer redis(fsync);
   std::string write_script;
   {
@@ -250,7 +252,7 @@ int run(int players, int clients, double seconds, const std::string& fsync) {
   scores::support::ChildProcess service(
       {RP_SCORES_BINARY, "--port", std::to_string(port), "--redis-port",
        std::to_string(redis.port()), "--threads", std::to_string(std::max(64, clients * 2)),
-       "--write-burst", "1e9", "--write-rate", "1e9"},
+       "--write-burst", "1e9", "--write-rate", "1e9", "--top-cache-ms", top_cache_ms},
       log);
   if (!wait_for_service(port)) {
     std::fprintf(stderr, "the service did not start; see %s\n", log.c_str());
@@ -278,6 +280,7 @@ int main(int argc, char** argv) {
   int clients = 32;
   double seconds = 3;
   std::string fsync = "always";
+  std::string top_cache_ms = "1000";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string name = argv[i], value = argv[i + 1];
     if (name == "--players") {
@@ -288,17 +291,19 @@ int main(int argc, char** argv) {
       clients = std::clamp(std::stoi(value), 1, 1000);
     } else if (name == "--fsync" && (value == "always" || value == "everysec" || value == "no")) {
       fsync = value;
+    } else if (name == "--top-cache-ms") {
+      top_cache_ms = std::to_string(std::clamp(std::stoi(value), 0, 60000));
     } else if (name == "--seconds") {
       seconds = std::clamp(std::stod(value), 0.5, 60.0);
     } else {
       std::fprintf(stderr,
                    "usage: scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]\n"
-                   "                   [--fsync always|everysec|no]\n");
+                   "                   [--fsync always|everysec|no] [--top-cache-ms N]\n");
       return 2;
     }
   }
   int status = 0;
   for (int players : sizes)
-    status |= run(std::clamp(players, 1, 10'000'000), clients, seconds, fsync);
+    status |= run(std::clamp(players, 1, 10'000'000), clients, seconds, fsync, top_cache_ms);
   return status;
 }
