@@ -23,14 +23,16 @@ void TopCache::put(Entries top, uint64_t generation, Clock::time_point now) {
   keys_.clear();
   for (const auto& entry : entries_) keys_.insert(entry.key);
   valid_ = true;
+  has_read_ = true;
   fetched_ = now;
 }
 
-void TopCache::written(std::string_view key, std::optional<int64_t> score, Clock::time_point now) {
+void TopCache::written(std::string_view key, std::optional<int64_t> score) {
   std::lock_guard lock(mutex_);
+  // Scores never fall and players never leave, so the lowest score of the top only rises:
+  // the last read kept, however old, still tells which writes cannot reach the top now.
   bool reaches_top = score && (entries_.size() < depth_ || *score >= entries_.front().score);
-  // While no fresh copy is held a read may be under way, so every write moves the generation.
-  if (fresh(now) && !reaches_top && !keys_.contains(std::string(key))) return;
+  if (has_read_ && !reaches_top && !keys_.contains(std::string(key))) return;
   valid_ = false;
   ++generation_;
 }

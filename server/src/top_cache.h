@@ -15,10 +15,11 @@ namespace scores {
 
 // Every player reads the same top of the table, so one instance keeps the deepest read
 // (`depth` entries) for up to `ttl` and serves any shorter read from it. A write through
-// this instance that can change it (a score reaching the cached range, or any write to a
-// listed player) drops it at once, so an instance always shows its own writes; writes
-// through other instances show within `ttl`. A read that raced such a write is not kept:
-// it carries the generation it started at, and every dropping write moves the generation.
+// this instance that can change it (a score reaching the range of the last read kept, or
+// any write to a player listed there) drops it at once, so an instance shows its own writes;
+// writes through other instances show within `ttl`. A read that raced such a write is not
+// kept: it carries the generation it started at, and every dropping write moves it. Writes
+// that cannot reach the top move nothing, so a steady stream of them never starves the cache.
 class TopCache {
  public:
   using Clock = std::chrono::steady_clock;
@@ -34,8 +35,7 @@ class TopCache {
   // Keeps `top` (a read of `depth` entries begun at `generation`) unless a write came between.
   void put(Entries top, uint64_t generation, Clock::time_point now = Clock::now());
   // After a stored write: `score` for a score write, nullopt for a country write.
-  void written(std::string_view key, std::optional<int64_t> score,
-               Clock::time_point now = Clock::now());
+  void written(std::string_view key, std::optional<int64_t> score);
 
  private:
   bool fresh(Clock::time_point now) const { return valid_ && now - fetched_ <= ttl_; }
@@ -46,6 +46,7 @@ class TopCache {
   Entries entries_;
   std::unordered_set<std::string> keys_;
   bool valid_ = false;
+  bool has_read_ = false;
   Clock::time_point fetched_{};
   uint64_t generation_ = 0;
 };

@@ -59,22 +59,37 @@ TEST_F(TopCacheTest, DropsItselfOnlyForWritesThatCanChangeIt) {
   };
   for (const auto& c : cases) {
     fill(5);
-    cache_.written(c.key, c.score, t_);
+    cache_.written(c.key, c.score);
     EXPECT_EQ(!cache_.get(5, t_), c.dropped) << c.name;
   }
   // With fewer players than the depth any new score may enter.
   fill(3);
-  cache_.written("other", 1, t_);
+  cache_.written("other", 1);
   EXPECT_FALSE(cache_.get(3, t_));
 }
 
 TEST_F(TopCacheTest, AReadThatRacedAWriteIsNotKept) {
   uint64_t started = cache_.generation();
-  cache_.written("other", 1, t_);  // lands while that read is under way
+  cache_.written("other", 1);  // lands while that read is under way
   cache_.put(table_of(5), started, t_);
   EXPECT_FALSE(cache_.get(5, t_));
   fill(5);
   EXPECT_TRUE(cache_.get(5, t_));
+}
+
+TEST_F(TopCacheTest, WritesBelowTheLastTopLetAReadUnderWayBeKept) {
+  fill(5);
+  auto later = t_ + std::chrono::seconds(5);  // expired: the next read is under way
+  uint64_t started = cache_.generation();
+  cache_.written("other", 99);
+  cache_.written("other", std::nullopt);
+  cache_.put(table_of(5), started, later);
+  EXPECT_TRUE(cache_.get(5, later));
+  // A score reaching the old range still stops it.
+  started = cache_.generation();
+  cache_.written("other", 150);
+  cache_.put(table_of(5), started, later);
+  EXPECT_FALSE(cache_.get(5, later));
 }
 
 TEST(TopCacheOffTest, ATtlOfZeroKeepsNothing) {
