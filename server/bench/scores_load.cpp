@@ -210,7 +210,7 @@ int run(int players, int clients, double seconds, const std::string& fsync,
       "== %d players in the table, %d clients, %.1f s per phase, appendfsync %s, top cache %s ms\n",
       players, clients, seconds, fsync.c_str(), top_cache_ms.c_str());
   scores::support::RedisServer redis(fsync);
-  std::string write_script;
+  std::string write_script, top_script;
   {
     scores::RedisStore::Options options;
     options.port = redis.port();
@@ -229,6 +229,8 @@ int run(int players, int clients, double seconds, const std::string& fsync,
     std::printf("  bulk load    %.1f s\n",
                 std::chrono::duration<double>(Clock::now() - t0).count());
     write_script = store.write_score_sha1();
+    top_script = store.top_sha1();
+    store.top(10);  // loads the read script
     if (!compact_append_only_file(redis.port()))
       std::fprintf(stderr, "AOF rewrite did not finish\n");
   }
@@ -244,8 +246,12 @@ int run(int players, int clients, double seconds, const std::string& fsync,
       "EVALSHA " + write_script +
           " 4 {rp:lb}:owner {rp:lb}:rank {rp:lb}:tie {rp:lb}:seq bench:__rand_int__ owner "
           "__rand_int__");
-  std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f   write script/s %9.0f\n",
-              raw_zadd, raw_range, raw_script);
+  double raw_top_script =
+      redis_benchmark(redis.port(), clients, 200000,
+                      "EVALSHA " + top_script + " 2 {rp:lb}:rank {rp:lb}:country 10");
+  std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f\n", raw_zadd, raw_range);
+  std::printf("  raw scripts  write script/s %9.0f   top-10 read script/s %9.0f\n", raw_script,
+              raw_top_script);
 
   int port = scores::support::free_loopback_port();
   std::string log = (redis.folder() / "service.log").string();
@@ -270,6 +276,9 @@ int run(int players, int clients, double seconds, const std::string& fsync,
       "levels/s\n",
       raw_zadd > 0 ? w.writes_per_second / raw_zadd : 0,
       raw_range > 0 ? r.reads_per_second / raw_range : 0, l.reads_per_second);
+  std::printf("  ratio to its own scripts run raw: writes %.2f, reads %.2f\n",
+              raw_script > 0 ? w.writes_per_second / raw_script : 0,
+              raw_top_script > 0 ? r.reads_per_second / raw_top_script : 0);
   return w.failures + r.failures + l.failures == 0 ? 0 : 1;
 }
 

@@ -68,8 +68,9 @@ class RedisStore {
   // Bulk import through the same scripts the writes use, pipelined on one connection in
   // batches; false if Redis refused or dropped part of it.
   bool import(const std::vector<Seed>& seeds);
-  // The SHA-1 that EVALSHA knows the score-writing script by (the load driver times it raw).
+  // The SHA-1s that EVALSHA knows the scripts by (the load driver times them raw).
   const std::string& write_score_sha1() const { return write_score_script_.sha1; }
+  const std::string& top_sha1() const { return top_script_.sha1; }
 
  private:
   struct ContextDeleter {
