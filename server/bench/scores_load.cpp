@@ -181,6 +181,9 @@ bool compact_append_only_file(int port) {
     if (reply) freeReplyObject(reply);
     return text;
   };
+  std::string memory = ask("INFO memory");
+  if (size_t at = memory.find("used_memory:"); at != std::string::npos)
+    std::printf("  redis memory %.0f MB\n", std::stod(memory.substr(at + 12)) / 1e6);
   ask("BGREWRITEAOF");
   bool done = false;
   for (int i = 0; i < 1200 && !done; ++i) {  // at most ~2 minutes

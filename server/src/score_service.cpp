@@ -58,6 +58,9 @@ void ScoreService::attach(httplib::Server& server) {
   server.set_payload_max_length(validation::kMaxBodyBytes);
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(1000);
+  // Each open connection holds a worker thread, so an idle one is let go after a second:
+  // a player's client writes and reads in a burst after a level, then goes quiet for long.
+  server.set_keep_alive_timeout(1);
   server.Get("/health", [this](const httplib::Request&, httplib::Response& res) { health(res); });
   server.Get("/scores",
              [this](const httplib::Request& req, httplib::Response& res) { get_top(req, res); });
