@@ -244,11 +244,11 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   double raw_range =
       redis_benchmark(redis.port(), clients, 200000, "ZREVRANGE {rp:lb}:rank 0 9 WITHSCORES");
   // The service's own write script, straight to Redis: what the table layout costs there.
-  double raw_script = redis_benchmark(
-      redis.port(), clients, raw_writes,
-      "EVALSHA " + write_script +
-          " 4 {rp:lb}:owner {rp:lb}:rank {rp:lb}:tie {rp:lb}:seq bench:__rand_int__ owner "
-          "__rand_int__");
+  double raw_script =
+      redis_benchmark(redis.port(), clients, raw_writes,
+                      "EVALSHA " + write_script +
+                          " 3 {rp:lb}:player {rp:lb}:rank {rp:lb}:seq bench:__rand_int__ "
+                          "owner-hash-of-exactly-32-bytes.. __rand_int__");
   double raw_top_script =
       redis_benchmark(redis.port(), clients, 200000,
                       "EVALSHA " + top_script + " 2 {rp:lb}:rank {rp:lb}:country 10");

@@ -11,7 +11,7 @@ namespace scores {
 // The service's command line.
 struct ServiceOptions {
   std::string host = "127.0.0.1";
-  int port = 8080;  // 0 picks a free port; the chosen one is printed
+  int port = 8080;    // 0 picks a free port; the chosen one is printed
   int threads = 256;  // one per connection being served
   RedisStore::Options redis;
   ScoreService::Settings service;
