@@ -1,6 +1,6 @@
 // Load driver for the score service, run by hand (see server/README.md):
 //   build/server/scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]
-//                            [--fsync always|everysec|no]
+//                            [--fsync always|everysec|no] [--top-cache-ms N]
 // For each table size it starts a Redis of its own (append-only file, fsync on every write,
 // as the service is run) and the service, both on free loopback ports, bulk-loads the table,
 // measures raw Redis with redis-benchmark (ZADD, ZREVRANGE of the top 10) and then drives the
@@ -181,6 +181,9 @@ bool compact_append_only_file(int port) {
     if (reply) freeReplyObject(reply);
     return text;
   };
+  std::string memory = ask("INFO memory");
+  if (size_t at = memory.find("used_memory:"); at != std::string::npos)
+    std::printf("  redis memory %.0f MB\n", std::stod(memory.substr(at + 12)) / 1e6);
   ask("BGREWRITEAOF");
   bool done = false;
   for (int i = 0; i < 1200 && !done; ++i) {  // at most ~2 minutes
@@ -204,11 +207,13 @@ bool wait_for_service(int port) {
   return false;
 }
 
-int run(int players, int clients, double seconds, const std::string& fsync) {
-  std::printf("== %d players in the table, %d clients, %.1f s per phase, appendfsync %s\n", players,
-              clients, seconds, fsync.c_str());
+int run(int players, int clients, double seconds, const std::string& fsync,
+        const std::string& top_cache_ms) {
+  std::printf(
+      "== %d players in the table, %d clients, %.1f s per phase, appendfsync %s, top cache %s ms\n",
+      players, clients, seconds, fsync.c_str(), top_cache_ms.c_str());
   scores::support::RedisServer redis(fsync);
-  std::string write_script;
+  std::string write_script, top_script;
   {
     scores::RedisStore::Options options;
     options.port = redis.port();
@@ -227,6 +232,8 @@ int run(int players, int clients, double seconds, const std::string& fsync) {
     std::printf("  bulk load    %.1f s\n",
                 std::chrono::duration<double>(Clock::now() - t0).count());
     write_script = store.write_score_sha1();
+    top_script = store.top_sha1();
+    store.top(10);  // loads the read script
     if (!compact_append_only_file(redis.port()))
       std::fprintf(stderr, "AOF rewrite did not finish\n");
   }
@@ -237,20 +244,24 @@ int run(int players, int clients, double seconds, const std::string& fsync) {
   double raw_range =
       redis_benchmark(redis.port(), clients, 200000, "ZREVRANGE {rp:lb}:rank 0 9 WITHSCORES");
   // The service's own write script, straight to Redis: what the table layout costs there.
-  double raw_script = redis_benchmark(
-      redis.port(), clients, raw_writes,
-      "EVALSHA " + write_script +
-          " 4 {rp:lb}:owner {rp:lb}:rank {rp:lb}:tie {rp:lb}:seq bench:__rand_int__ owner "
-          "__rand_int__");
-  std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f   write script/s %9.0f\n",
-              raw_zadd, raw_range, raw_script);
+  double raw_script =
+      redis_benchmark(redis.port(), clients, raw_writes,
+                      "EVALSHA " + write_script +
+                          " 3 {rp:lb}:player {rp:lb}:rank {rp:lb}:seq bench:__rand_int__ "
+                          "owner-hash-of-exactly-32-bytes.. __rand_int__");
+  double raw_top_script =
+      redis_benchmark(redis.port(), clients, 200000,
+                      "EVALSHA " + top_script + " 2 {rp:lb}:rank {rp:lb}:country 10");
+  std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f\n", raw_zadd, raw_range);
+  std::printf("  raw scripts  write script/s %9.0f   top-10 read script/s %9.0f\n", raw_script,
+              raw_top_script);
 
   int port = scores::support::free_loopback_port();
   std::string log = (redis.folder() / "service.log").string();
   scores::support::ChildProcess service(
       {RP_SCORES_BINARY, "--port", std::to_string(port), "--redis-port",
        std::to_string(redis.port()), "--threads", std::to_string(std::max(64, clients * 2)),
-       "--write-burst", "1e9", "--write-rate", "1e9"},
+       "--write-burst", "1e9", "--write-rate", "1e9", "--top-cache-ms", top_cache_ms},
       log);
   if (!wait_for_service(port)) {
     std::fprintf(stderr, "the service did not start; see %s\n", log.c_str());
@@ -268,6 +279,9 @@ int run(int players, int clients, double seconds, const std::string& fsync) {
       "levels/s\n",
       raw_zadd > 0 ? w.writes_per_second / raw_zadd : 0,
       raw_range > 0 ? r.reads_per_second / raw_range : 0, l.reads_per_second);
+  std::printf("  ratio to its own scripts run raw: writes %.2f, reads %.2f\n",
+              raw_script > 0 ? w.writes_per_second / raw_script : 0,
+              raw_top_script > 0 ? r.reads_per_second / raw_top_script : 0);
   return w.failures + r.failures + l.failures == 0 ? 0 : 1;
 }
 
@@ -278,6 +292,7 @@ int main(int argc, char** argv) {
   int clients = 32;
   double seconds = 3;
   std::string fsync = "always";
+  std::string top_cache_ms = "1000";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string name = argv[i], value = argv[i + 1];
     if (name == "--players") {
@@ -288,17 +303,19 @@ int main(int argc, char** argv) {
       clients = std::clamp(std::stoi(value), 1, 1000);
     } else if (name == "--fsync" && (value == "always" || value == "everysec" || value == "no")) {
       fsync = value;
+    } else if (name == "--top-cache-ms") {
+      top_cache_ms = std::to_string(std::clamp(std::stoi(value), 0, 60000));
     } else if (name == "--seconds") {
       seconds = std::clamp(std::stod(value), 0.5, 60.0);
     } else {
       std::fprintf(stderr,
                    "usage: scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]\n"
-                   "                   [--fsync always|everysec|no]\n");
+                   "                   [--fsync always|everysec|no] [--top-cache-ms N]\n");
       return 2;
     }
   }
   int status = 0;
   for (int players : sizes)
-    status |= run(std::clamp(players, 1, 10'000'000), clients, seconds, fsync);
+    status |= run(std::clamp(players, 1, 10'000'000), clients, seconds, fsync, top_cache_ms);
   return status;
 }

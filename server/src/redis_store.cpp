@@ -11,38 +11,37 @@ namespace scores {
 namespace {
 
 constexpr std::string_view kRankKey = "{rp:lb}:rank";
-constexpr std::string_view kTieKey = "{rp:lb}:tie";
+constexpr std::string_view kPlayerKey = "{rp:lb}:player";
 constexpr std::string_view kCountryKey = "{rp:lb}:country";
-constexpr std::string_view kOwnerKey = "{rp:lb}:owner";
 constexpr std::string_view kSeqKey = "{rp:lb}:seq";
 
-// KEYS: owner, rank, tie, seq. ARGV: player, owner hash, score.
-// Replies {status, value}: 200 stored, 403 owned by another secret, 409 lower than stored.
+// KEYS: player, rank, seq. ARGV: player key, owner hash (32 bytes), score in decimal.
+// A player record is the owner hash, then, once the player has a score, the tie code and the
+// score. Replies {status, value}: 200 stored, 403 owned by another secret, 409 lower than
+// stored.
 constexpr const char* kWriteScoreLua = R"lua(
-local owner = redis.call('HGET', KEYS[1], ARGV[1])
-if owner and owner ~= ARGV[2] then return {403, 0} end
+if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') end
+local record = redis.call('HGET', KEYS[1], ARGV[1])
+if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
 local score = tonumber(ARGV[3])
-local tie = redis.call('HGET', KEYS[3], ARGV[1])
-if tie then
-  local stored = tonumber(redis.call('ZSCORE', KEYS[2], tie .. ARGV[1]))
-  if stored then
-    if score < stored then return {409, stored} end
-    if score == stored then return {200, stored} end
-    redis.call('ZREM', KEYS[2], tie .. ARGV[1])
-  end
+if record and #record > 48 then
+  local stored = tonumber(string.sub(record, 49))
+  if score < stored then return {409, stored} end
+  if score == stored then return {200, stored} end
+  redis.call('ZREM', KEYS[2], string.sub(record, 33, 48) .. ARGV[1])
 end
-if not owner then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
-tie = string.format('%016.0f', 9007199254740991 - redis.call('INCR', KEYS[4]))
-redis.call('HSET', KEYS[3], ARGV[1], tie)
+local tie = string.format('%016.0f', 9007199254740991 - redis.call('INCR', KEYS[3]))
+redis.call('HSET', KEYS[1], ARGV[1], ARGV[2] .. tie .. ARGV[3])
 redis.call('ZADD', KEYS[2], score, tie .. ARGV[1])
 return {200, score}
 )lua";
 
-// KEYS: owner, country. ARGV: player, owner hash, country.
+// KEYS: player, country. ARGV: player key, owner hash (32 bytes), country.
 constexpr const char* kWriteCountryLua = R"lua(
-local owner = redis.call('HGET', KEYS[1], ARGV[1])
-if owner and owner ~= ARGV[2] then return {403, 0} end
-if not owner then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
+if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') end
+local record = redis.call('HGET', KEYS[1], ARGV[1])
+if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
+if not record then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
 redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
 return {200, tonumber(ARGV[3])}
 )lua";
@@ -86,6 +85,27 @@ std::optional<int64_t> to_integer(const redisReply* reply) {
   long long value = std::strtoll(text.c_str(), &end, 10);
   if (end == text.c_str() || *end != '\0') return std::nullopt;
   return value;
+}
+
+// EVALSHA's arguments; the key count is one of the views, so `count` must outlive them.
+std::vector<std::string_view> evalsha_args(std::string_view sha1, std::string& count,
+                                           const std::vector<std::string_view>& keys,
+                                           const std::vector<std::string_view>& args) {
+  count = std::to_string(keys.size());
+  std::vector<std::string_view> argv{"EVALSHA", sha1, count};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+void append(redisContext* context, const std::vector<std::string_view>& args) {
+  std::vector<const char*> argv;
+  std::vector<size_t> lengths;
+  for (auto arg : args) {
+    argv.push_back(arg.data());
+    lengths.push_back(arg.size());
+  }
+  redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
 }
 
 }  // namespace
@@ -171,10 +191,8 @@ RedisStore::ReplyPtr RedisStore::command(const std::vector<std::string_view>& ar
 RedisStore::ReplyPtr RedisStore::run(const Script& script,
                                      const std::vector<std::string_view>& keys,
                                      const std::vector<std::string_view>& args) {
-  std::string key_count = std::to_string(keys.size());
-  std::vector<std::string_view> argv{"EVALSHA", script.sha1, key_count};
-  argv.insert(argv.end(), keys.begin(), keys.end());
-  argv.insert(argv.end(), args.begin(), args.end());
+  std::string key_count;
+  std::vector<std::string_view> argv = evalsha_args(script.sha1, key_count, keys, args);
   ReplyPtr reply = command(argv);
   if (reply && reply->type == REDIS_REPLY_ERROR &&
       std::string_view(reply->str, reply->len).starts_with("NOSCRIPT")) {
@@ -212,14 +230,14 @@ RedisStore::WriteResult RedisStore::write_score(std::string_view key, std::strin
                                                 int64_t score) {
   std::string value = std::to_string(score);
   return write_result(
-      run(write_score_script_, {kOwnerKey, kRankKey, kTieKey, kSeqKey}, {key, owner_hash, value}));
+      run(write_score_script_, {kPlayerKey, kRankKey, kSeqKey}, {key, owner_hash, value}));
 }
 
 RedisStore::WriteResult RedisStore::write_country(std::string_view key, std::string_view owner_hash,
                                                   int64_t country) {
   std::string value = std::to_string(country);
   return write_result(
-      run(write_country_script_, {kOwnerKey, kCountryKey}, {key, owner_hash, value}));
+      run(write_country_script_, {kPlayerKey, kCountryKey}, {key, owner_hash, value}));
 }
 
 std::optional<std::vector<RedisStore::Entry>> RedisStore::top(int count) {
@@ -259,44 +277,13 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
       const Seed& seed = seeds[i];
       std::string score = std::to_string(seed.score);
       std::string country = std::to_string(seed.country);
-      const char* s_argv[] = {"EVALSHA",
-                              write_score_script_.sha1.c_str(),
-                              "4",
-                              kOwnerKey.data(),
-                              kRankKey.data(),
-                              kTieKey.data(),
-                              kSeqKey.data(),
-                              seed.key.data(),
-                              seed.owner_hash.data(),
-                              score.data()};
-      size_t s_lengths[] = {7,
-                            40,
-                            1,
-                            kOwnerKey.size(),
-                            kRankKey.size(),
-                            kTieKey.size(),
-                            kSeqKey.size(),
-                            seed.key.size(),
-                            seed.owner_hash.size(),
-                            score.size()};
-      redisAppendCommandArgv(context.get(), 10, s_argv, s_lengths);
-      const char* c_argv[] = {"EVALSHA",
-                              write_country_script_.sha1.c_str(),
-                              "2",
-                              kOwnerKey.data(),
-                              kCountryKey.data(),
-                              seed.key.data(),
-                              seed.owner_hash.data(),
-                              country.data()};
-      size_t c_lengths[] = {7,
-                            40,
-                            1,
-                            kOwnerKey.size(),
-                            kCountryKey.size(),
-                            seed.key.size(),
-                            seed.owner_hash.size(),
-                            country.size()};
-      redisAppendCommandArgv(context.get(), 8, c_argv, c_lengths);
+      std::string count;
+      append(context.get(),
+             evalsha_args(write_score_script_.sha1, count, {kPlayerKey, kRankKey, kSeqKey},
+                          {seed.key, seed.owner_hash, score}));
+      append(context.get(),
+             evalsha_args(write_country_script_.sha1, count, {kPlayerKey, kCountryKey},
+                          {seed.key, seed.owner_hash, country}));
     }
     for (size_t i = start; i < end; ++i) {
       for (int reply_index = 0; reply_index < 2; ++reply_index) {

@@ -18,14 +18,15 @@ namespace scores {
 // The score table in Redis. Layout, all under one hash tag so the scripts may touch every key
 // (and a cluster keeps them on one node):
 //   {rp:lb}:rank     sorted set: score S, member = 16-digit tie code + player key
-//   {rp:lb}:tie      hash: player key -> its tie code (finds the member to move)
+//   {rp:lb}:player   hash: player key -> SHA-256 of the owner's secret (32 raw bytes), then,
+//                    once the player has a score, its tie code and S in decimal
 //   {rp:lb}:country  hash: player key -> C
-//   {rp:lb}:owner    hash: player key -> SHA-256 of the owner's secret (raw 32 bytes)
 //   {rp:lb}:seq      counter the tie codes come from
 // The tie code is 2^53-1 minus a counter taken when a player reaches a new S, so among equal
 // scores the member of whoever reached that score first sorts last, i.e. ranks higher.
-// A top-N read is one ZRANGE of the last N members plus N HGETs: O(log n + N).
-// Every write is one Lua script, so claiming an unowned key and writing it is atomic.
+// A top-N read is one ZRANGE of the last N members plus N HGETs: O(log n + N). A write is one
+// Lua script (raising S: HGET, ZREM, INCR, HSET, ZADD), so claiming an unowned key and
+// writing it is atomic.
 class RedisStore {
  public:
   struct Options {
@@ -68,8 +69,9 @@ class RedisStore {
   // Bulk import through the same scripts the writes use, pipelined on one connection in
   // batches; false if Redis refused or dropped part of it.
   bool import(const std::vector<Seed>& seeds);
-  // The SHA-1 that EVALSHA knows the score-writing script by (the load driver times it raw).
+  // The SHA-1s that EVALSHA knows the scripts by (the load driver times them raw).
   const std::string& write_score_sha1() const { return write_score_script_.sha1; }
+  const std::string& top_sha1() const { return top_script_.sha1; }
 
  private:
   struct ContextDeleter {

@@ -51,12 +51,16 @@ bool split_value_target(std::string_view target, std::string_view& segment,
 ScoreService::ScoreService(RedisStore& store, Settings settings)
     : store_(store),
       settings_(settings),
-      limiter_(settings.write_burst, settings.writes_per_second) {}
+      limiter_(settings.write_burst, settings.writes_per_second),
+      top_cache_(settings.top_cache, validation::kMaxTopCount) {}
 
 void ScoreService::attach(httplib::Server& server) {
   server.set_payload_max_length(validation::kMaxBodyBytes);
   server.set_tcp_nodelay(true);
   server.set_keep_alive_max_count(1000);
+  // Each open connection holds a worker thread, so an idle one is let go after a second:
+  // a player's client writes and reads in a burst after a level, then goes quiet for long.
+  server.set_keep_alive_timeout(1);
   server.Get("/health", [this](const httplib::Request&, httplib::Response& res) { health(res); });
   server.Get("/scores",
              [this](const httplib::Request& req, httplib::Response& res) { get_top(req, res); });
@@ -106,6 +110,8 @@ void ScoreService::put_value(const httplib::Request& req, httplib::Response& res
                          : store_.write_country(*key.value, owner, *value.value);
   switch (result.status) {
     case RedisStore::Status::Stored:
+      top_cache_.written(*key.value,
+                         is_score ? std::optional<int64_t>(result.value) : std::nullopt);
       res.set_content(std::to_string(result.value), kJson);
       return;
     case RedisStore::Status::Forbidden:
@@ -126,8 +132,20 @@ void ScoreService::get_top(const httplib::Request& req, httplib::Response& res) 
   if (req.get_param_value("orderBy") != "S") return refuse(res, 400, "orderBy must be S");
   auto count = validation::top_count(req.get_param_value("limitToLast"));
   if (!count) return refuse(res, 400, count.error);
-  auto entries = store_.top(*count.value);
-  if (!entries) return refuse(res, 503, "the score table is unavailable");
+  auto entries = top_cache_.get(*count.value);
+  if (!entries) {
+    uint64_t generation = top_cache_.generation();
+    auto fresh =
+        store_.top(top_cache_.enabled() ? static_cast<int>(top_cache_.depth()) : *count.value);
+    if (!fresh) return refuse(res, 503, "the score table is unavailable");
+    top_cache_.put(*fresh, generation);
+    entries = top_cache_.get(*count.value);
+    if (!entries) {  // not kept (a write came between): answer from the read itself
+      size_t skip =
+          fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
+      entries.emplace(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end());
+    }
+  }
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   for (const auto& entry : *entries) {
     nlohmann::ordered_json row{{"S", entry.score}};

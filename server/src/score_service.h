@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 #include "rate_limiter.h"
 #include "redis_store.h"
+#include "top_cache.h"
 #include "validation.h"
 
 namespace httplib {
@@ -22,7 +24,8 @@ class ScoreService {
   struct Settings {
     int countries = validation::kDefaultCountries;
     double write_burst = 20;
-    double writes_per_second = 5;  // per secret; 0 switches the limit off
+    double writes_per_second = 5;               // per secret; 0 switches the limit off
+    std::chrono::milliseconds top_cache{1000};  // how long a top read is reused; 0 = never
   };
 
   ScoreService(RedisStore& store, Settings settings);
@@ -38,6 +41,7 @@ class ScoreService {
   RedisStore& store_;
   Settings settings_;
   RateLimiter limiter_;
+  TopCache top_cache_;
 };
 
 }  // namespace scores

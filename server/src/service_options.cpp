@@ -41,6 +41,10 @@ Checked<ServiceOptions> ServiceOptions::parse(int argc, const char* const* argv)
       ok = parse_number(value, options.service.write_burst, 1.0, 1e9);
     } else if (name == "--write-rate") {
       ok = parse_number(value, options.service.writes_per_second, 0.0, 1e9);
+    } else if (name == "--top-cache-ms") {
+      int ms = 0;
+      ok = parse_number(value, ms, 0, 60000);
+      options.service.top_cache = std::chrono::milliseconds(ms);
     } else if (name == "--threads") {
       ok = parse_number(value, options.threads, 1, 4096);
     } else {

@@ -11,15 +11,15 @@ namespace scores {
 // The service's command line.
 struct ServiceOptions {
   std::string host = "127.0.0.1";
-  int port = 8080;  // 0 picks a free port; the chosen one is printed
-  int threads = 64;
+  int port = 8080;    // 0 picks a free port; the chosen one is printed
+  int threads = 256;  // one per connection being served
   RedisStore::Options redis;
   ScoreService::Settings service;
 
   static constexpr const char* kUsage =
       "usage: ricochet-paint-scores [--host ADDR] [--port N] [--redis-host ADDR]\n"
       "                             [--redis-port N] [--countries N] [--write-burst N]\n"
-      "                             [--write-rate N] [--threads N]\n";
+      "                             [--write-rate N] [--top-cache-ms N] [--threads N]\n";
 
   static Checked<ServiceOptions> parse(int argc, const char* const* argv);
 };
