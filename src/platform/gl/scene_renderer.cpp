@@ -142,7 +142,7 @@ void SceneRenderer::collect(World& world) {
     Instance instance{r->transform().local_to_world(),
                       to_vec4(m.color),
                       {m.texture_scale.x, m.texture_scale.y, 0, 0}};
-    GLuint texture = textures_.get(m.texture);
+    const TexturePtr& texture = m.texture;
     if (m.texture && m.texture->render_target) worn_targets_.push_back(m.texture.get());
     const int layer = r->game_object().layer();
     if (m.color.a < 0.999f) {
@@ -166,7 +166,7 @@ void SceneRenderer::collect(World& world) {
 
   for (SpriteRenderer* s : world.find_components<SpriteRenderer>()) {
     if (!s->enabled() || !s->sprite || !s->sprite->texture || s->color.a <= 0) continue;
-    GLuint texture = textures_.get(s->sprite->texture);
+    const TexturePtr& texture = s->sprite->texture;
     Mat4 model = glm::scale(s->transform().local_to_world(), Vec3(s->size.x, s->size.y, 1));
     const int layer = s->game_object().layer();
     auto it = std::find_if(sprites_.begin(), sprites_.end(),
@@ -269,7 +269,7 @@ void SceneRenderer::draw_instances(const std::vector<Batch>& batches, ShaderProg
     const MeshLibrary::Mesh& mesh = meshes_.mesh(b.shape);
     glBindVertexArray(mesh.vao);
     bind_instance_attributes(buffer, first);
-    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glBindTexture(GL_TEXTURE_2D, textures_.get(b.texture));
     glDrawElementsInstanced(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(b.instances.size()));
     ++stats.draw_calls;

@@ -50,9 +50,11 @@ class SceneRenderer {
   };
 
  private:
+  // Textures are looked up (and so loaded) only when a batch is drawn: the shop's ten ball
+  // skins cost nothing in a frame where no camera draws them.
   struct Batch {
     MeshShape shape;
-    GLuint texture;
+    TexturePtr texture;
     std::vector<Instance> instances;
     std::vector<int> layers;  // each instance's object layer, for the cameras' culling masks
     void add(const Instance& instance, int layer) {
@@ -62,7 +64,7 @@ class SceneRenderer {
   };
   struct Transparent {
     MeshShape shape;
-    GLuint texture;
+    TexturePtr texture;
     Instance instance;
     Vec3 center;
     int layer;
