@@ -23,6 +23,7 @@
 #include "profile/custom_encryption.h"
 #include "profile/game_settings.h"
 #include "support/stub_service.h"
+#include "support/temp_dir.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -31,21 +32,10 @@ namespace fs = std::filesystem;
 using engine::DependencyStatus;
 using Json = nlohmann::ordered_json;
 
-// A fresh folder for a table kept on this device, removed afterwards.
-class TempDir {
+// A fresh folder per test, removed afterwards.
+class TempDir : public testing_support::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "rp-board-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : testing_support::TempDir("rp-board") {}
 };
 
 // The settings object with its toast and the game's leaderboard screen, on the given score
@@ -80,7 +70,8 @@ class LeaderboardWorld : public testing_support::WorldTest {
   // Frames until the client has connected and every answer is in; a table on this device
   // answers from its own thread, so the frames wait for it (bounded).
   void Settle() {
-    for (int frame = 0; frame < 3000 && (frame < 2 || world.cloud().busy()); ++frame) {
+    // Bounded, with room for a loaded machine: a request times out after 8 s.
+    for (int frame = 0; frame < 10000 && (frame < 2 || world.cloud().busy()); ++frame) {
       step();
       if (world.cloud().busy()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

@@ -14,6 +14,7 @@
 #include "platform/cloud/scripted_tree_database.h"
 #include "platform/core/log.h"
 #include "platform/sqlite/embedded_tree_database.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -21,20 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-class TempDir {
+// A fresh folder per test, removed afterwards.
+class TempDir : public testing_support::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "rp-tree-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : testing_support::TempDir("rp-tree") {}
 };
 
 // Each test runs on both local backends: the scripted one of the tests and the embedded file.

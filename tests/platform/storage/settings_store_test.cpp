@@ -22,6 +22,7 @@
 #include "platform/sqlite/sqlite_settings_store.h"
 #include "platform/storage/memory_settings_store.h"
 #include "platform/storage/open_settings_store.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -30,20 +31,9 @@ namespace fs = std::filesystem;
 using Status = SqliteSettingsStore::OpenStatus;
 
 // A fresh folder per test, removed afterwards.
-class TempDir {
+class TempDir : public testing_support::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "rp-settings-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : testing_support::TempDir("rp-settings") {}
 };
 
 // Sets or unsets one environment variable, restoring it at the end of the scope.
