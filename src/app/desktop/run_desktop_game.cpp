@@ -3,6 +3,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -31,6 +32,16 @@ namespace app {
 namespace {
 
 constexpr float kScreenshotFrameTime = 1.0f / 60.0f;
+
+// Set while the program's statics are made, a moment after the process starts: the
+// screenshot line reports how long the first frame took from there.
+const std::chrono::steady_clock::time_point kStarted = std::chrono::steady_clock::now();
+
+long milliseconds_since_start() {
+  return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - kStarted)
+                               .count());
+}
 // The game's sound while a full-screen ad plays.
 constexpr float kDuckedGain = 0.2f;
 
@@ -101,6 +112,7 @@ int run_desktop_game(const GameOptions& options) {
       screenshot && !(pilot && options.frames == 0) ? std::max(options.frames, 1) : options.frames;
   float dt = kScreenshotFrameTime;
   bool ad_to_show = options.show_ad.has_value();
+  long first_frame_ms = 0;
   for (int frame = 1;; ++frame) {
     if (!events.pump(world)) break;
     if (world.input().key_down(engine::Key::DebugView))
@@ -120,6 +132,10 @@ int run_desktop_game(const GameOptions& options) {
     world.debug_gui();
     const int width = window.drawable_width(), height = window.drawable_height();
     renderer.render(world, width, height);
+    if (frame == 1) {
+      renderer.finish();
+      first_frame_ms = milliseconds_since_start();
+    }
     const bool due = frames > 0 ? frame >= frames : pilot && pilot->finished();
     if (screenshot && due) {
       const auto pixels = renderer.read_pixels(width, height);
@@ -127,7 +143,10 @@ int run_desktop_game(const GameOptions& options) {
       const engine::gl::DrawStats& stats = renderer.last_frame();
       engine::Log::info("wrote " + *options.screenshot + " after " + std::to_string(frame) +
                         " frames (" + std::to_string(stats.draw_calls) + " draw calls, " +
-                        std::to_string(stats.ui_draw_calls) + " of them the interface)");
+                        std::to_string(stats.ui_draw_calls) +
+                        " of them the interface; first frame drawn " +
+                        std::to_string(first_frame_ms) + " ms after start, picture written " +
+                        std::to_string(milliseconds_since_start()) + " ms after start)");
       return 0;
     }
     window.swap();

@@ -49,6 +49,8 @@ class Renderer {
   // The window's framebuffer, bars included, as RGBA rows from the top (call after render,
   // before the swap).
   std::vector<uint8_t> read_pixels(int width, int height) const;
+  // Waits until everything asked of the GL so far has been drawn.
+  void finish() const { glFinish(); }
   const ParticleField& particles() const { return particles_; }
   bool fonts_ok() const { return fonts_.ok(); }
 
