@@ -90,10 +90,11 @@ LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQue
   std::vector<TargetSet> raw(steps + 1);
   PathQuery q = query;
   std::vector<engine::Vec3> route;
+  ContactSweep contacts = planner_.sweep(targets);
   for (int i = 0; i <= steps; ++i) {
     q.forward = heading_forward(-max_heading + i * settings_.step);
     predict_path(physics, q, route);
-    for (int t : planner_.touched(route, ball_position, home, targets))
+    for (int t : contacts.touched(route, ball_position, home))
       if (static_cast<size_t>(t) < count) raw[i].set(t);
   }
   // A shot counts only for what it still touches a step either side: the aim need not be
