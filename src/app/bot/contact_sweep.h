@@ -9,8 +9,8 @@
 namespace app {
 
 // The targets a shot touches, for many shots at the same targets (a sweep of headings): each
-// flight is flown by FlightModel into buffers kept from shot to shot, and a target is looked
-// at closely only where the ball comes near it.
+// flight is flown by FlightModel into buffers kept from shot to shot, and at each frame end
+// only the targets of the grid cell the ball is in are measured.
 class ContactSweep {
  public:
   // `reach`: how close the ball's centre comes to a target to touch it.
@@ -22,13 +22,23 @@ class ContactSweep {
                                   engine::Vec3 home);
 
  private:
-  bool touches(const OutlineFrame& target) const;
+  // The cell holding a point, or -1 outside the grid.
+  int cell_of(engine::Vec2 p) const;
 
   std::vector<OutlineFrame> targets_;
   float reach_;
   float frame_time_;
+  // Cell c lists the targets whose outline, grown by the reach, overlaps it:
+  // cell_targets_[cell_start_[c] .. cell_start_[c + 1]).
+  engine::Vec2 grid_min_{0, 0};
+  float cell_size_ = 1;
+  int columns_ = 0, rows_ = 0;
+  std::vector<int> cell_start_;
+  std::vector<int> cell_targets_;
+
   std::vector<engine::Vec3> trail_;
-  std::vector<float> longest_step_;  // the longest step of the trail from each frame end on
+  std::vector<long> near_at_;  // per target: the latest frame end that overlapped it
+  std::vector<char> hit_flags_;
   std::vector<int> hit_;
 };
 

@@ -54,6 +54,18 @@ OutlineFrame::OutlineFrame(const Footprint& outline) : outline_(outline) {
   bound_ = glm::length(outline.half_extents);
 }
 
+bool OutlineFrame::surely_beyond(engine::Vec2 p, float distance) const {
+  constexpr float kSlack = 1e-3f;  // far more than the rounding over the playfield
+  const engine::Vec2 d = p - outline_.center;
+  if (outline_.radius > 0) {
+    const float clear = outline_.radius + distance + kSlack;
+    return glm::dot(d, d) > clear * clear;
+  }
+  const engine::Vec2 local{glm::dot(d, u_), glm::dot(d, v_)};
+  const engine::Vec2 clear = outline_.half_extents + (distance + kSlack);
+  return std::abs(local.x) > clear.x || std::abs(local.y) > clear.y;
+}
+
 float OutlineFrame::segment_distance(engine::Vec2 a, engine::Vec2 b) const {
   if (outline_.radius > 0)
     return std::max(0.0f, point_segment(outline_.center, a, b) - outline_.radius);

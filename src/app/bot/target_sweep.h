@@ -17,6 +17,10 @@ class OutlineFrame {
   float segment_distance(engine::Vec2 a, engine::Vec2 b) const;
   float point_distance(engine::Vec2 p) const { return segment_distance(p, p); }
 
+  // A quick test that passes only points surely further than `distance` from the outline
+  // (well beyond rounding), and most such points near it.
+  bool surely_beyond(engine::Vec2 p, float distance) const;
+
   engine::Vec2 center() const { return outline_.center; }
   // A circle about the centre that holds the whole outline.
   float bound() const { return bound_; }
