@@ -259,6 +259,23 @@ TEST(EmbeddedTreeDatabaseTest, WaitingForAnswersLeavesThemReadyForTheNextDeliver
   EXPECT_FALSE(database.busy());
 }
 
+TEST(EmbeddedTreeDatabaseTest, AnAnswerGoesOutNoEarlierThanTheFrameAfterItWasAsked) {
+  TempDir dir;
+  EmbeddedTreeDatabase database(dir.path() / "scores.db");
+  database.wait_until_idle();
+  database.deliver();  // the opening's log line
+  bool arrived = false;
+  database.check_dependencies([&](DependencyStatus) { arrived = true; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time to answer
+  database.deliver();                                           // the frame that asked
+  EXPECT_FALSE(arrived);
+  for (int frame = 0; frame < 5000 && !arrived; ++frame) {
+    database.deliver();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(arrived);
+}
+
 TEST(EmbeddedTreeDatabaseTest, ADamagedFileIsSetAsideAndAFreshTableStarted) {
   TempDir dir;
   const fs::path file = dir.path() / "scores.db";
