@@ -71,10 +71,10 @@ bool BotPlayer::take_finished_shot(Shot& shot) {
 }
 
 bool BotPlayer::ready(engine::World& world) const {
+  // The quick checks first: this runs every frame.
   BallMovement* ball = BallMovement::instance.get();
   UIPanels* hud = UIPanels::instance.get();
-  auto* container = world.find_component<ColorObjectParent>();
-  if (!ball || !hud || !container || !ball->pathScript) return false;
+  if (!ball || !hud || !ball->pathScript) return false;
   if (hud->LevelCompleteShowing() || hud->LevelFailShowing()) return false;
   if (!ball->controlUser || ball->watchingAds || ball->numberofBalls >= ball->BallInAlevel)
     return false;
@@ -82,7 +82,8 @@ bool BotPlayer::ready(engine::World& world) const {
   // empties the route and leaves the ball at rest with the path showing.
   if (ball->stopBall && ball->currentPos < static_cast<int>(ball->destinationPoints->size()))
     return false;
-  if (remaining_target_count(world) == 0) return false;
+  auto* container = world.find_component<ColorObjectParent>();
+  if (!container || remaining_target_count(world) == 0) return false;
   if (!options_.wait_for_bursts) return true;
   if (glm::distance(ball->transform().position(), geometry::kBallHome) > kHomeTolerance)
     return false;
