@@ -29,6 +29,7 @@ CoverSearch::CoverSearch(const std::vector<TargetSet>& shots, size_t targets)
   shots_.reserve(shots.size());
   for (size_t s = 0; s < shots.size(); ++s) {
     shots_.push_back(words_of(shots[s]));
+    sizes_.push_back(count(shots_.back()));
     for (size_t t = 0; t < targets; ++t)
       if (shots[s][t]) by_target_[t].push_back(static_cast<int>(s));
   }
@@ -69,19 +70,23 @@ bool CoverSearch::search(const Words& left, int depth, std::vector<int>& chosen)
   // No plan of `depth` shots can clear more than `depth` times the best single shot: it
   // takes one shot that clears at least a depth-th of what is left.
   const int needed = (left_count + depth - 1) / depth;
-  bool hopeless = std::none_of(shots_.begin(), shots_.end(), [&](const Words& shot) {
+  bool hopeless = true;
+  for (size_t s = 0; s < shots_.size() && hopeless; ++s) {
+    if (sizes_[s] < needed) continue;
     int n = 0;
-    for (int i = 0; i < words_; ++i) n += ones(shot[i] & left[i]);
-    return n >= needed;
-  });
+    for (int i = 0; i < words_; ++i) n += ones(shots_[s][i] & left[i]);
+    hopeless = n < needed;
+  }
 
   // Branch on the target that the fewest shots reach: one of them must be in the plan.
   int pick = -1;
   size_t fewest = SIZE_MAX;
-  for (size_t t = 0; t < by_target_.size() && !hopeless; ++t) {
-    if (!(left[t / 64] >> (t % 64) & 1)) continue;
-    if (by_target_[t].empty()) hopeless = true;
-    if (by_target_[t].size() < fewest) fewest = by_target_[t].size(), pick = static_cast<int>(t);
+  for (int i = 0; i < words_ && !hopeless; ++i) {
+    for (uint64_t bits = left[i]; bits && !hopeless; bits &= bits - 1) {
+      const size_t t = static_cast<size_t>(i) * 64 + static_cast<size_t>(__builtin_ctzll(bits));
+      if (by_target_[t].empty()) hopeless = true;
+      if (by_target_[t].size() < fewest) fewest = by_target_[t].size(), pick = static_cast<int>(t);
+    }
   }
   if (!hopeless) {
     for (int s : by_target_[pick]) {
