@@ -18,8 +18,15 @@ int ones(uint64_t x) {
 }  // namespace
 
 size_t CoverSearch::WordsHash::operator()(const Words& w) const {
-  uint64_t h = 0x9e3779b97f4a7c15ull;
-  for (uint64_t word : w) h = (h ^ word) * 0x100000001b3ull + (h >> 29);
+  // Each word stirred (splitmix64's finish) into the whole: sets that differ in a few targets
+  // spread over the table.
+  uint64_t h = 0;
+  for (uint64_t word : w) {
+    uint64_t x = h + word + 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    h = x ^ (x >> 31);
+  }
   return static_cast<size_t>(h);
 }
 
@@ -27,6 +34,7 @@ CoverSearch::CoverSearch(const std::vector<TargetSet>& shots, size_t targets)
     : words_(static_cast<int>((std::min<size_t>(targets, kMaxTargets) + 63) / 64)) {
   by_target_.resize(targets);
   shots_.reserve(shots.size());
+  failed_.reserve(4096);
   for (size_t s = 0; s < shots.size(); ++s) {
     shots_.push_back(words_of(shots[s]));
     sizes_.push_back(count(shots_.back()));
