@@ -1,5 +1,5 @@
-// A whole level played headless: frames per second of the bot's game (physics, components,
-// tweens, no drawing), the time of one frame while aiming and while flying, the heap
+// A whole level played headless: frames per second of the bot's demo (the solver, physics,
+// components, tweens, no drawing), the time of one frame while aiming and while flying, the heap
 // allocations of an aiming frame, and the time the level solver takes over a level.
 
 #include <benchmark/benchmark.h>
@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/bot/bot_player.h"
+#include "app/bot/demo_run.h"
 #include "app/bot/level_solver.h"
 #include "app/level/game_scenes.h"
 #include "flow/main_menu.h"
@@ -37,27 +38,27 @@ void begin_aim(engine::World& world) {
   world.step(kDt);
 }
 
+// The headless demo of a level as --demo plays it: the scene built, the solver's plan, the
+// bot's shots and the complete panel's wait (no settings file, no score table).
 void BM_BotPlaysTheStormLevel(benchmark::State& state) {
   engine::Log::capture(true);
   long frames = 0;
   for (auto _ : state) {
     engine::World world;
-    start(world, kStormLevel);
-    app::BotPlayer bot;
-    long n = 0;
-    while (bot.outcome() == app::BotPlayer::Outcome::Playing && n < 60 * 120) {
-      bot.step(world, kDt);
-      ++n;
-    }
-    frames += n;
-    if (bot.outcome() != app::BotPlayer::Outcome::Complete) state.SkipWithError("not cleared");
+    world.screen() = {1080, 1920};
+    MainMenu::LevelNumber(static_cast<int>(state.range(0)) - 1);
+    app::start_game(world);
+    app::DemoResult result = app::run_demo(world, nullptr);
+    frames += result.frames;
+    if (result.outcome != app::BotPlayer::Outcome::Complete) state.SkipWithError("not cleared");
   }
   state.counters["frames"] = benchmark::Counter(static_cast<double>(frames) / state.iterations());
   state.counters["frames_per_second"] =
       benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   engine::Log::stop_capture();
 }
-BENCHMARK(BM_BotPlaysTheStormLevel)->Unit(benchmark::kMillisecond);
+// "Paint Storm" and "Storm Front", 60 targets each.
+BENCHMARK(BM_BotPlaysTheStormLevel)->Arg(kStormLevel)->Arg(50)->Unit(benchmark::kMillisecond);
 
 // The fewest shots of a level: 1501 headings traced and flown, then the cover search.
 void BM_SolverSolvesALevel(benchmark::State& state) {

@@ -5,6 +5,7 @@
 #include "app/bot/demo_leaderboard.h"
 #include "app/bot/demo_run.h"
 #include "app/bot/level_check.h"
+#include "app/desktop_handover.h"
 #include "app/game_options.h"
 #include "app/level/game_scenes.h"
 #include "platform/core/log.h"
@@ -48,6 +49,10 @@ int main(int argc, char** argv) {
   if (options->demo && !options->screenshot) return run_demo(*options);
   return app::run_desktop_game(*options);
 #else
+#ifdef RP_DESKTOP_PROGRAM
+  // A plain demo needs no window; everything else does.
+  if (!options->demo || options->screenshot) app::hand_over_to_desktop(RP_DESKTOP_PROGRAM, argv);
+#endif
   if (options->preview_dir) {
     engine::Log::error("this build has no window; no level previews");
     return 1;

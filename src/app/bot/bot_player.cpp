@@ -28,6 +28,13 @@ bool counts_as_target(const engine::GameObject& object) {
   return !object.removal_pending() && object.get_component<ColorObject>() != nullptr;
 }
 
+int target_count(const ColorObjectParent& container) {
+  int count = 0;
+  for (engine::Transform* child : container.transform().children())
+    if (counts_as_target(child->game_object())) ++count;
+  return count;
+}
+
 }  // namespace
 
 std::vector<Footprint> remaining_target_outlines(engine::World& world) {
@@ -50,11 +57,7 @@ std::vector<Footprint> remaining_target_outlines(engine::World& world) {
 
 int remaining_target_count(engine::World& world) {
   auto* container = world.find_component<ColorObjectParent>();
-  if (!container) return 0;
-  int count = 0;
-  for (engine::Transform* child : container->transform().children())
-    if (counts_as_target(child->game_object())) ++count;
-  return count;
+  return container ? target_count(*container) : 0;
 }
 
 float ball_heading(engine::World&) {
@@ -71,10 +74,10 @@ bool BotPlayer::take_finished_shot(Shot& shot) {
 }
 
 bool BotPlayer::ready(engine::World& world) const {
+  // The quick checks first: this runs every frame.
   BallMovement* ball = BallMovement::instance.get();
   UIPanels* hud = UIPanels::instance.get();
-  auto* container = world.find_component<ColorObjectParent>();
-  if (!ball || !hud || !container || !ball->pathScript) return false;
+  if (!ball || !hud || !ball->pathScript) return false;
   if (hud->LevelCompleteShowing() || hud->LevelFailShowing()) return false;
   if (!ball->controlUser || ball->watchingAds || ball->numberofBalls >= ball->BallInAlevel)
     return false;
@@ -82,11 +85,13 @@ bool BotPlayer::ready(engine::World& world) const {
   // empties the route and leaves the ball at rest with the path showing.
   if (ball->stopBall && ball->currentPos < static_cast<int>(ball->destinationPoints->size()))
     return false;
-  if (remaining_target_count(world) == 0) return false;
-  if (!options_.wait_for_bursts) return true;
-  if (glm::distance(ball->transform().position(), geometry::kBallHome) > kHomeTolerance)
+  if (options_.wait_for_bursts &&
+      glm::distance(ball->transform().position(), geometry::kBallHome) > kHomeTolerance)
     return false;
-  return container->AllChilds.empty();
+  auto* container = world.find_component<ColorObjectParent>();
+  if (!container) return false;
+  if (options_.wait_for_bursts && !container->AllChilds.empty()) return false;
+  return target_count(*container) > 0;
 }
 
 void BotPlayer::plan(engine::World& world) {

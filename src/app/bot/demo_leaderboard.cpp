@@ -15,8 +15,12 @@ namespace app {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
+// Between two frames: the wait for the answers of a backend that can tell when they are in
+// (then the frames a run takes do not hang on the disk's speed), or a short real pause.
+constexpr auto kAnswerWait = std::chrono::milliseconds(250);
 constexpr auto kPause = std::chrono::milliseconds(5);
-constexpr int kMaxFrames = 1000;  // with the pauses, about five seconds
+constexpr int kMaxFrames = 1000;
+constexpr auto kMaxWait = std::chrono::seconds(5);
 
 LeaderboardDatabase* database() {
   LeaderboardCanvas* screen =
@@ -27,10 +31,11 @@ LeaderboardDatabase* database() {
 // Runs frames until `done` holds or the frames run out; whether it held.
 template <class Done>
 bool run_until(engine::World& world, Done done) {
-  for (int frame = 0; frame < kMaxFrames; ++frame) {
+  const auto give_up = std::chrono::steady_clock::now() + kMaxWait;
+  for (int frame = 0; frame < kMaxFrames && std::chrono::steady_clock::now() < give_up; ++frame) {
     if (done()) return true;
     world.step(kFrame);
-    std::this_thread::sleep_for(kPause);
+    if (!world.cloud().wait_for_answers(kAnswerWait)) std::this_thread::sleep_for(kPause);
   }
   return done();
 }

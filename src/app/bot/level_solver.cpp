@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "app/bot/bot_player.h"
+#include "app/bot/cover_search.h"
 #include "app/level/level_geometry.h"
 #include "game/ball_movement.h"
 #include "game/path_ray_casting.h"
@@ -14,66 +15,6 @@ namespace app {
 namespace {
 
 using TargetSet = LevelSolver::TargetSet;
-
-// Covers a set of targets with the fewest shots, each shot one of `shots` (none a subset of
-// another).
-class CoverSearch {
- public:
-  CoverSearch(const std::vector<TargetSet>& shots, size_t targets) : shots_(shots) {
-    by_target_.resize(targets);
-    for (size_t s = 0; s < shots.size(); ++s)
-      for (size_t t = 0; t < targets; ++t)
-        if (shots[s][t]) by_target_[t].push_back(static_cast<int>(s));
-  }
-
-  // The fewest shots that cover `left`, up to `limit`; the shots into `plan`. -1 beyond limit.
-  int fewest(const TargetSet& left, int limit, std::vector<int>* plan) {
-    for (int depth = 0; depth <= limit; ++depth) {
-      std::vector<int> chosen;
-      if (search(left, depth, chosen)) {
-        if (plan) *plan = chosen;
-        return depth;
-      }
-    }
-    return -1;
-  }
-
- private:
-  bool search(const TargetSet& left, int depth, std::vector<int>& chosen) {
-    if (left.none()) return true;
-    if (depth == 0) return false;
-    auto known = failed_.find(left);
-    if (known != failed_.end() && known->second >= depth) return false;
-
-    // No plan of `depth` shots can clear more than `depth` times the best single shot.
-    size_t best = 0;
-    for (const TargetSet& shot : shots_) best = std::max(best, (shot & left).count());
-    bool hopeless = best * static_cast<size_t>(depth) < left.count();
-
-    // Branch on the target that the fewest shots reach: one of them must be in the plan.
-    int pick = -1;
-    size_t fewest = SIZE_MAX;
-    for (size_t t = 0; t < by_target_.size() && !hopeless; ++t) {
-      if (!left[t]) continue;
-      if (by_target_[t].empty()) hopeless = true;
-      if (by_target_[t].size() < fewest) fewest = by_target_[t].size(), pick = static_cast<int>(t);
-    }
-    if (!hopeless) {
-      for (int s : by_target_[pick]) {
-        chosen.push_back(s);
-        if (search(left & ~shots_[s], depth - 1, chosen)) return true;
-        chosen.pop_back();
-      }
-    }
-    int& mark = failed_[left];
-    mark = std::max(mark, depth);
-    return false;
-  }
-
-  const std::vector<TargetSet>& shots_;
-  std::vector<std::vector<int>> by_target_;
-  std::unordered_map<TargetSet, int> failed_;
-};
 
 }  // namespace
 
@@ -90,10 +31,11 @@ LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQue
   std::vector<TargetSet> raw(steps + 1);
   PathQuery q = query;
   std::vector<engine::Vec3> route;
+  ContactSweep contacts = planner_.sweep(targets);
   for (int i = 0; i <= steps; ++i) {
     q.forward = heading_forward(-max_heading + i * settings_.step);
     predict_path(physics, q, route);
-    for (int t : planner_.touched(route, ball_position, home, targets))
+    for (int t : contacts.touched(route, ball_position, home))
       if (static_cast<size_t>(t) < count) raw[i].set(t);
   }
   // A shot counts only for what it still touches a step either side: the aim need not be

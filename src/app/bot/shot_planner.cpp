@@ -2,34 +2,16 @@
 
 #include <cmath>
 
-#include "app/bot/flight_model.h"
-#include "app/bot/target_sweep.h"
-
 namespace app {
+
+ContactSweep ShotPlanner::sweep(const std::vector<Footprint>& targets) const {
+  return ContactSweep(targets, settings_.ball_radius - settings_.hit_margin, settings_.frame_time);
+}
 
 std::vector<int> ShotPlanner::touched(const std::vector<engine::Vec3>& route,
                                       engine::Vec3 ball_position, engine::Vec3 home,
                                       const std::vector<Footprint>& targets) const {
-  std::vector<engine::Vec3> trail;
-  FlightModel::simulate(route, ball_position, home, settings_.frame_time, trail);
-  const float reach = settings_.ball_radius - settings_.hit_margin;
-  // Contacts are found at the physics steps, which see where the ball was at the end of a
-  // frame; at 50 steps a second and 60 frames one frame in six has none, never two running.
-  // So a target counts as touched only when the ball overlaps it at two frame ends in a row.
-  std::vector<int> hit;
-  for (size_t t = 0; t < targets.size(); ++t) {
-    bool before = false;
-    for (const engine::Vec3& p : trail) {
-      engine::Vec2 at{p.x, p.z};
-      bool now = segment_distance(targets[t], at, at) < reach;
-      if (now && before) {
-        hit.push_back(static_cast<int>(t));
-        break;
-      }
-      before = now;
-    }
-  }
-  return hit;
+  return sweep(targets).touched(route, ball_position, home);
 }
 
 PlannedShot ShotPlanner::plan(engine::Physics& physics, const PathQuery& query,
@@ -44,12 +26,13 @@ PlannedShot ShotPlanner::plan(engine::Physics& physics, const PathQuery& query,
   candidates.reserve(steps + 1);
   PathQuery q = query;
   std::vector<engine::Vec3> route;
+  ContactSweep contacts = sweep(targets);
   size_t best = 0;
   for (int i = 0; i <= steps; ++i) {
     float heading = -settings_.max_heading + i * settings_.step;
     q.forward = heading_forward(heading);
     predict_path(physics, q, route);
-    candidates.push_back({heading, touched(route, ball_position, home, targets)});
+    candidates.push_back({heading, contacts.touched(route, ball_position, home)});
     best = std::max(best, candidates.back().hit.size());
   }
 

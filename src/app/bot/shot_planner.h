@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/bot/contact_sweep.h"
 #include "app/bot/path_prediction.h"
 #include "app/level/footprint.h"
 
@@ -43,6 +44,9 @@ class ShotPlanner {
   // The targets a route touches, flown from ball_position and eased home.
   std::vector<int> touched(const std::vector<engine::Vec3>& route, engine::Vec3 ball_position,
                            engine::Vec3 home, const std::vector<Footprint>& targets) const;
+
+  // For many routes at the same targets.
+  ContactSweep sweep(const std::vector<Footprint>& targets) const;
 
   const Settings& settings() const { return settings_; }
 

@@ -40,16 +40,41 @@ bool segment_crosses_rect(engine::Vec2 a, engine::Vec2 b, engine::Vec2 half) {
 }  // namespace
 
 float segment_distance(const Footprint& outline, engine::Vec2 a, engine::Vec2 b) {
-  if (outline.radius > 0)
-    return std::max(0.0f, point_segment(outline.center, a, b) - outline.radius);
-  // Into the rectangle's own frame.
+  return OutlineFrame(outline).segment_distance(a, b);
+}
+
+OutlineFrame::OutlineFrame(const Footprint& outline) : outline_(outline) {
+  if (outline.radius > 0) {
+    bound_ = outline.radius;
+    return;
+  }
   float angle = glm::radians(outline.angle_degrees);
-  engine::Vec2 u{std::cos(angle), -std::sin(angle)}, v{std::sin(angle), std::cos(angle)};
+  u_ = {std::cos(angle), -std::sin(angle)};
+  v_ = {std::sin(angle), std::cos(angle)};
+  bound_ = glm::length(outline.half_extents);
+}
+
+bool OutlineFrame::surely_beyond(engine::Vec2 p, float distance) const {
+  constexpr float kSlack = 1e-3f;  // far more than the rounding over the playfield
+  const engine::Vec2 d = p - outline_.center;
+  if (outline_.radius > 0) {
+    const float clear = outline_.radius + distance + kSlack;
+    return glm::dot(d, d) > clear * clear;
+  }
+  const engine::Vec2 local{glm::dot(d, u_), glm::dot(d, v_)};
+  const engine::Vec2 clear = outline_.half_extents + (distance + kSlack);
+  return std::abs(local.x) > clear.x || std::abs(local.y) > clear.y;
+}
+
+float OutlineFrame::segment_distance(engine::Vec2 a, engine::Vec2 b) const {
+  if (outline_.radius > 0)
+    return std::max(0.0f, point_segment(outline_.center, a, b) - outline_.radius);
+  // Into the rectangle's own frame.
   auto local = [&](engine::Vec2 p) {
-    engine::Vec2 d = p - outline.center;
-    return engine::Vec2{glm::dot(d, u), glm::dot(d, v)};
+    engine::Vec2 d = p - outline_.center;
+    return engine::Vec2{glm::dot(d, u_), glm::dot(d, v_)};
   };
-  engine::Vec2 la = local(a), lb = local(b), half = outline.half_extents;
+  engine::Vec2 la = local(a), lb = local(b), half = outline_.half_extents;
   if (segment_crosses_rect(la, lb, half)) return 0;
   float best = std::min(point_rect(la, half), point_rect(lb, half));
   const engine::Vec2 corners[] = {

@@ -8,4 +8,27 @@ namespace app {
 // segment crosses it).
 float segment_distance(const Footprint& outline, engine::Vec2 a, engine::Vec2 b);
 
+// An outline made ready for many distance queries: a rectangle's turn is worked out once.
+// Gives exactly what segment_distance gives for the same outline.
+class OutlineFrame {
+ public:
+  explicit OutlineFrame(const Footprint& outline);
+
+  float segment_distance(engine::Vec2 a, engine::Vec2 b) const;
+  float point_distance(engine::Vec2 p) const { return segment_distance(p, p); }
+
+  // A quick test that passes only points surely further than `distance` from the outline
+  // (well beyond rounding), and most such points near it.
+  bool surely_beyond(engine::Vec2 p, float distance) const;
+
+  engine::Vec2 center() const { return outline_.center; }
+  // A circle about the centre that holds the whole outline.
+  float bound() const { return bound_; }
+
+ private:
+  Footprint outline_;
+  engine::Vec2 u_{1, 0}, v_{0, 1};  // the rectangle's own axes
+  float bound_ = 0;
+};
+
 }  // namespace app

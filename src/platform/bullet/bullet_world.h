@@ -88,7 +88,15 @@ class BulletWorld {
   std::vector<const WorldShape*> shapes_at(const Vec3d& point, LayerMask mask);
   const RigidBody* body_of(const Transform& transform) const;
 
-  btDefaultCollisionConfiguration configuration_;
+  // A level has a few dozen pieces: pools of this size, not Bullet's default 4096, are
+  // plenty, and a full pool only hands further ones to the heap.
+  static btDefaultCollisionConstructionInfo small_pools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+  }
+  btDefaultCollisionConfiguration configuration_{small_pools()};
   btCollisionDispatcher dispatcher_{&configuration_};
   btDbvtBroadphase broadphase_;
   btCollisionWorld world_{&dispatcher_, &broadphase_, &configuration_};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -30,6 +31,9 @@ class TreeDatabase {
   virtual void deliver() = 0;
   // Whether some request still waits for its answer (for runs that must not end before).
   virtual bool busy() const = 0;
+  // Waits, at most `most`, until the answers to everything asked so far are ready for
+  // deliver(); false at once from a backend that cannot tell.
+  virtual bool wait_for_answers(std::chrono::milliseconds /*most*/) { return false; }
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "platform/sqlite/embedded_tree_database.h"
 
+#include <algorithm>
+#include <iterator>
 #include <system_error>
 
 #include "platform/core/log.h"
@@ -19,37 +21,43 @@ EmbeddedTreeDatabase::~EmbeddedTreeDatabase() {
   worker_.join();
 }
 
-void EmbeddedTreeDatabase::check_dependencies(StatusCallback done) {
+void EmbeddedTreeDatabase::ask(Job job) {
   {
     std::lock_guard lock(mutex_);
-    jobs_.push_back(Check{std::move(done)});
+    jobs_.push_back({deliveries_, std::move(job)});
   }
   wake_.notify_one();
+}
+
+void EmbeddedTreeDatabase::check_dependencies(StatusCallback done) {
+  ask(Check{std::move(done)});
 }
 
 void EmbeddedTreeDatabase::set_value(const TreePath& path, int64_t value) {
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(Set{path, value});
-  }
-  wake_.notify_one();
+  ask(Set{path, value});
 }
 
 void EmbeddedTreeDatabase::get_value(const TreeQuery& query, ReadCallback done) {
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(Get{query, std::move(done)});
-  }
-  wake_.notify_one();
+  ask(Get{query, std::move(done)});
 }
 
 void EmbeddedTreeDatabase::deliver() {
-  std::vector<std::function<void()>> ready;
+  // Answers keep their order: those asked in this frame wait, and all after them.
+  const uint64_t before = std::max(deliveries_, released_);
+  ++deliveries_;
+  std::vector<Answer> ready;
   {
     std::lock_guard lock(mutex_);
-    ready.swap(answers_);
+    auto due = std::find_if(answers_.begin(), answers_.end(),
+                            [&](const Answer& a) { return a.asked_at >= before; });
+    ready.assign(std::make_move_iterator(answers_.begin()), std::make_move_iterator(due));
+    answers_.erase(answers_.begin(), due);
   }
-  for (auto& answer : ready) answer();
+  for (auto& answer : ready) answer.run();
+}
+
+void EmbeddedTreeDatabase::release_answers() {
+  released_ = deliveries_ + 1;
 }
 
 bool EmbeddedTreeDatabase::busy() const {
@@ -57,15 +65,24 @@ bool EmbeddedTreeDatabase::busy() const {
   return busy_ || !jobs_.empty() || !answers_.empty();
 }
 
+bool EmbeddedTreeDatabase::wait_for_answers(std::chrono::milliseconds most) {
+  std::unique_lock lock(mutex_);
+  idle_.wait_for(lock, most, [this] { return jobs_.empty() && !busy_; });
+  release_answers();
+  return true;
+}
+
 void EmbeddedTreeDatabase::wait_until_idle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+  release_answers();
 }
 
-// The log belongs to the main thread: the worker's lines travel with the answers.
+// The log belongs to the main thread: the worker's lines travel with the answers (these, of
+// the opening, as if asked before the first frame).
 void EmbeddedTreeDatabase::post(std::function<void()> answer) {
   std::lock_guard lock(mutex_);
-  answers_.push_back(std::move(answer));
+  answers_.push_back({0, std::move(answer)});
 }
 
 void EmbeddedTreeDatabase::open_store() {
@@ -103,7 +120,7 @@ void EmbeddedTreeDatabase::run() {
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
     if (jobs_.empty()) break;  // stopping, and nothing left to do
-    std::deque<Job> batch;
+    std::deque<Queued> batch;
     batch.swap(jobs_);
     busy_ = true;
     lock.unlock();
@@ -114,8 +131,9 @@ void EmbeddedTreeDatabase::run() {
   }
 }
 
-void EmbeddedTreeDatabase::work(std::deque<Job>& jobs) {
-  std::vector<std::function<void()>> answers;
+void EmbeddedTreeDatabase::work(std::deque<Queued>& jobs) {
+  std::vector<Answer> answers;
+  uint64_t asked_at = 0;
   std::vector<SqliteTreeStore::Write> writes;
   auto flush_writes = [&] {
     if (writes.empty()) return;
@@ -123,26 +141,29 @@ void EmbeddedTreeDatabase::work(std::deque<Job>& jobs) {
     if (!store_ || !store_->set_values(writes, error)) {
       const std::string line = "Leaderboard: " + std::to_string(writes.size()) +
                                " score write(s) lost: " + (store_ ? error : "no score table");
-      answers.push_back([line] { Log::error(line); });
+      answers.push_back({asked_at, [line] { Log::error(line); }});
     }
     writes.clear();
   };
-  for (Job& job : jobs) {
+  for (Queued& queued : jobs) {
+    Job& job = queued.job;
+    asked_at = queued.asked_at;
     if (auto* set = std::get_if<Set>(&job)) {
       writes.push_back({std::move(set->path), set->value});
       continue;
     }
     flush_writes();  // a later read sees every earlier write
     if (auto* check = std::get_if<Check>(&job)) {
-      answers.push_back([done = std::move(check->done), status = status_] { done(status); });
+      answers.push_back(
+          {asked_at, [done = std::move(check->done), status = status_] { done(status); }});
     } else if (auto* get = std::get_if<Get>(&job)) {
       std::string error;
       auto value = store_ ? store_->get(get->query, error) : std::nullopt;
       const std::string key = get->query.path.empty() ? std::string() : get->query.path.back();
-      answers.push_back([done = std::move(get->done), ok = value.has_value(), key,
-                         value = value ? std::move(*value) : nlohmann::ordered_json()] {
-        done(ok, DataSnapshot(key, value));
-      });
+      answers.push_back({asked_at, [done = std::move(get->done), ok = value.has_value(), key,
+                                    value = value ? std::move(*value) : nlohmann::ordered_json()] {
+                           done(ok, DataSnapshot(key, value));
+                         }});
     }
   }
   flush_writes();

@@ -19,7 +19,8 @@ class SqliteTreeStore;
 // The tree database kept in a SQLite file on this device (the score table of a player who is
 // offline). A worker thread does the file work in the order asked, so a frame never waits
 // on the disk; writes that queue up together share one durable commit. Answers are handed to
-// the frame loop through deliver().
+// the frame loop through deliver(), never in the frame they were asked in unless waited for:
+// how many frames a chain of requests takes does not hang on how fast the disk is.
 class EmbeddedTreeDatabase final : public TreeDatabase {
  public:
   explicit EmbeddedTreeDatabase(std::filesystem::path file);
@@ -31,6 +32,7 @@ class EmbeddedTreeDatabase final : public TreeDatabase {
   void get_value(const TreeQuery& query, ReadCallback done) override;
   void deliver() override;
   bool busy() const override;
+  bool wait_for_answers(std::chrono::milliseconds most) override;
 
   // Blocks until everything asked so far has been done and its answer is ready to deliver.
   void wait_until_idle();
@@ -48,11 +50,22 @@ class EmbeddedTreeDatabase final : public TreeDatabase {
     ReadCallback done;
   };
   using Job = std::variant<Check, Set, Get>;
+  // A job and the deliveries made before it was asked.
+  struct Queued {
+    uint64_t asked_at;
+    Job job;
+  };
+  struct Answer {
+    uint64_t asked_at;
+    std::function<void()> run;
+  };
 
   void run();
-  void work(std::deque<Job>& jobs);
+  void ask(Job job);
+  void work(std::deque<Queued>& jobs);
   void open_store();
   void post(std::function<void()> answer);
+  void release_answers();
 
   const std::filesystem::path file_;
   std::unique_ptr<SqliteTreeStore> store_;  // worker thread only
@@ -60,8 +73,12 @@ class EmbeddedTreeDatabase final : public TreeDatabase {
 
   mutable std::mutex mutex_;
   std::condition_variable wake_, idle_;
-  std::deque<Job> jobs_;
-  std::vector<std::function<void()>> answers_;
+  std::deque<Queued> jobs_;
+  std::vector<Answer> answers_;
+  // Main thread only: deliveries so far; answers to jobs asked before `released_` may go out
+  // at once.
+  uint64_t deliveries_ = 0;
+  uint64_t released_ = 0;
   bool busy_ = false;
   bool stopping_ = false;
   std::thread worker_;

@@ -234,6 +234,39 @@ TEST(EmbeddedTreeDatabaseTest, TheTableOutlivesTheDatabaseObject) {
   EXPECT_TRUE(arrived);
 }
 
+TEST(EmbeddedTreeDatabaseTest, WaitingForAnswersLeavesThemReadyForTheNextDelivery) {
+  TempDir dir;
+  EmbeddedTreeDatabase database(dir.path() / "scores.db");
+  DatabaseReference(database).Child("T").Child("ann").Child("S").SetValueAsync(7);
+  bool arrived = false;
+  DatabaseReference(database).Child("T").OrderByChild("S").LimitToLast(1).GetValueAsync(
+      [&](bool ok, const DataSnapshot& snapshot) {
+        arrived = ok;
+        EXPECT_EQ(snapshot.Child("ann").Child("S").Value(), Json(7));
+      });
+  EXPECT_TRUE(database.wait_for_answers(std::chrono::seconds(10)));
+  database.deliver();
+  EXPECT_TRUE(arrived);
+  EXPECT_FALSE(database.busy());
+}
+
+TEST(EmbeddedTreeDatabaseTest, AnAnswerGoesOutNoEarlierThanTheFrameAfterItWasAsked) {
+  TempDir dir;
+  EmbeddedTreeDatabase database(dir.path() / "scores.db");
+  database.wait_until_idle();
+  database.deliver();  // the opening's log line
+  bool arrived = false;
+  database.check_dependencies([&](DependencyStatus) { arrived = true; });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // time to answer
+  database.deliver();                                           // the frame that asked
+  EXPECT_FALSE(arrived);
+  for (int frame = 0; frame < 5000 && !arrived; ++frame) {
+    database.deliver();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(arrived);
+}
+
 TEST(EmbeddedTreeDatabaseTest, ADamagedFileIsSetAsideAndAFreshTableStarted) {
   TempDir dir;
   const fs::path file = dir.path() / "scores.db";

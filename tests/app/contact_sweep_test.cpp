@@ -1,0 +1,69 @@
+// The contact sweep finds, for each heading, the very targets the plain rule finds: every
+// frame end of the flight measured against every target, two in a row close enough.
+
+#include "app/bot/contact_sweep.h"
+
+#include <gtest/gtest.h>
+
+#include "app/bot/flight_model.h"
+#include "app/bot/path_prediction.h"
+#include "app/bot/target_sweep.h"
+#include "app/level/level_geometry.h"
+#include "app/level_fixture.h"
+#include "game/ball_movement.h"
+#include "game/path_ray_casting.h"
+
+namespace {
+
+using testing_support::LevelTest;
+
+constexpr float kDt = 1.0f / 60;
+
+std::vector<int> touched_frame_by_frame(const std::vector<engine::Vec3>& trail,
+                                        const std::vector<app::Footprint>& targets, float reach) {
+  std::vector<int> hit;
+  for (size_t t = 0; t < targets.size(); ++t) {
+    bool before = false;
+    for (const engine::Vec3& p : trail) {
+      bool now = app::segment_distance(targets[t], {p.x, p.z}, {p.x, p.z}) < reach;
+      if (now && before) {
+        hit.push_back(static_cast<int>(t));
+        break;
+      }
+      before = now;
+    }
+  }
+  return hit;
+}
+
+TEST_F(LevelTest, ContactSweepFindsWhatEveryFrameEndFinds) {
+  // Sixty round targets in the open, and turned boxes among walls.
+  for (int level : {26, 42}) {
+    SCOPED_TRACE(level);
+    start_level(level);
+    BallMovement* ball = BallMovement::instance.get();
+    PathRayCasting* path = ball->pathScript.get();
+    const auto targets = app::remaining_target_outlines(world);
+    const engine::Vec3 from = ball->transform().position();
+    // The planner's reach, and one well past the ball's radius.
+    for (float reach : {0.035f, 0.3f}) {
+      app::ContactSweep sweep(targets, reach, kDt);
+      app::PathQuery query{
+          ball->transform().child(0).position(), {}, path->layerMask, path->maxPoints};
+      std::vector<engine::Vec3> route, trail;
+      int touching = 0;
+      for (float heading = -75; heading <= 75; heading += 0.73f) {
+        query.forward = app::heading_forward(heading);
+        app::predict_path(world.physics(), query, route);
+        app::FlightModel::simulate(route, from, app::geometry::kBallHome, kDt, trail);
+        const std::vector<int> expected = touched_frame_by_frame(trail, targets, reach);
+        ASSERT_EQ(sweep.touched(route, from, app::geometry::kBallHome), expected)
+            << "heading " << heading << ", reach " << reach;
+        touching += expected.empty() ? 0 : 1;
+      }
+      EXPECT_GT(touching, 0);
+    }
+  }
+}
+
+}  // namespace
