@@ -47,8 +47,12 @@ void main() {
   float lambert = max(dot(n, u_light_direction), 0.0);
   vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
   vec3 half_way = normalize(u_light_direction + to_eye);
-  float shine = pow(max(dot(n, half_way), 0.0), 40.0) * 0.22;
-  float rim = pow(1.0 - max(dot(n, to_eye), 0.0), 3.0) * 0.12;
+  // Powers by multiplication: pow() costs a log and an exp per pixel on a software rasteriser.
+  float h = max(dot(n, half_way), 0.0);
+  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
+  float shine = h16 * h16 * h8 * 0.22;  // h^40
+  float e = 1.0 - max(dot(n, to_eye), 0.0);
+  float rim = e * e * e * 0.12;
   vec3 color = albedo.rgb * (ambient + lambert * u_light_color) + vec3(shine + rim);
   o_color = vec4(color, albedo.a);
 }
