@@ -1,6 +1,7 @@
 // Frames per second and draw calls per frame of a full level (60 targets, the HUD) at
-// 540 x 960 through the OpenGL renderer, offscreen; and of the menu with the ball shop open,
-// its ten live ball pictures drawn every frame.
+// 540 x 960 through the OpenGL renderer, offscreen, at rest, while aiming and in the middle of
+// a burst of half its targets; and of the menu with the ball shop open, its ten live ball
+// pictures drawn every frame.
 //   SDL_VIDEODRIVER=offscreen bench_render_bench
 
 #ifdef RP_HAS_DESKTOP
@@ -15,9 +16,12 @@
 #include "app/level/level_catalog.h"
 #include "app/level/level_scene.h"
 #include "flow/main_menu.h"
+#include "game/color_object.h"
+#include "game/scene_tags.h"
 #include "platform/core/log.h"
 #include "platform/gl/renderer.h"
 #include "platform/render/camera.h"
+#include "platform/render/particle_system.h"
 #include "platform/scene/world.h"
 #include "platform/sdl/image_file.h"
 #include "platform/sdl/sdl_image_source.h"
@@ -122,6 +126,42 @@ void run(benchmark::State& state, bool aiming) {
   state.counters["draw_calls"] = draw_calls;
 }
 
+// Every other target painted by the ball and burst at once: the frames measured are those of
+// the splashes in flight, each splash thrown again once it is half spent, over the spills and
+// the 30 targets left.
+void BM_LevelFrameMidBurst(benchmark::State& state) {
+  Setup& s = setup();
+  if (!s.renderer) {
+    state.SkipWithError("no offscreen GL window");
+    return;
+  }
+  s.world->load_scene(1);
+  for (int i = 0; i < 30; ++i) frame(s);
+  engine::GameObject* ball = s.world->find_with_tag(scene_tags::Ball);
+  const std::vector<ColorObject*> targets = s.world->find_components<ColorObject>();
+  if (!ball || targets.size() < 2) {
+    state.SkipWithError("the bench level has no ball or targets");
+    return;
+  }
+  for (size_t i = 0; i < targets.size(); i += 2) targets[i]->on_contact_begin(*ball);
+  targets[1]->StartScalling();  // bursts the list in the next step, as the container's call does
+  for (int i = 0; i < 12; ++i) frame(s);
+  int draw_calls = 0, particles = 0;
+  for (auto _ : state) {
+    for (engine::ParticleSystem* p : s.world->find_components<engine::ParticleSystem>())
+      if (p->elapsed() > p->duration * 0.5f) p->play();
+    frame(s);
+    draw_calls = s.renderer->last_frame().draw_calls;
+    particles = static_cast<int>(s.renderer->particles().drawn(engine::kAllLayers).size());
+  }
+  if (const char* file = std::getenv("RP_BENCH_FRAME"))
+    engine::sdl::save_png(file, kWidth, kHeight, s.renderer->read_pixels(kWidth, kHeight));
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draw_calls"] = draw_calls;
+  state.counters["particles"] = particles;
+}
+
 void BM_LevelFrame(benchmark::State& state) {
   run(state, false);
 }
@@ -164,6 +204,7 @@ void BM_ShopOpenFrame(benchmark::State& state) {
 
 BENCHMARK(BM_LevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LevelFrameAiming)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LevelFrameMidBurst)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ShopOpenFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

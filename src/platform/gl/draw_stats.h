@@ -8,6 +8,7 @@ struct DrawStats {
   int instances = 0;  // objects drawn through instanced calls
   int ui_quads = 0;
   int ui_draw_calls = 0;    // of draw_calls, those of the interface
+  int post_draw_calls = 0;  // of draw_calls, the full-screen post passes
   int texture_cameras = 0;  // cameras that drew into a texture this frame
 };
 

@@ -48,22 +48,36 @@ Geometry box() {
   return g;
 }
 
-// A latitude-longitude grid; `point(u, v)` gives position and normal for u, v in 0..1.
+// A grid through the given u and v lines (each rising from 0 to 1); `point(u, v)` gives
+// position and normal there.
 template <class PointFn>
-Geometry grid(int columns, int rows, PointFn point) {
+Geometry grid(const std::vector<float>& us, const std::vector<float>& vs, PointFn point) {
   Geometry g;
-  for (int r = 0; r <= rows; ++r)
-    for (int c = 0; c <= columns; ++c) {
-      float u = static_cast<float>(c) / columns, v = static_cast<float>(r) / rows;
+  for (float v : vs)
+    for (float u : us) {
       auto [p, n] = point(u, v);
       g.vertices.push_back({p, n, {u, v}});
     }
-  for (int r = 0; r < rows; ++r)
-    for (int c = 0; c < columns; ++c) {
+  const auto columns = static_cast<uint32_t>(us.size() - 1);
+  for (uint32_t r = 0; r + 1 < vs.size(); ++r)
+    for (uint32_t c = 0; c < columns; ++c) {
       uint32_t a = r * (columns + 1) + c, b = a + columns + 1;
       g.quad(a, b, b + 1, a + 1);
     }
   return g;
+}
+
+// Evenly spaced lines: 0, 1/cells, ..., 1.
+std::vector<float> steps(int cells) {
+  std::vector<float> lines;
+  for (int i = 0; i <= cells; ++i) lines.push_back(static_cast<float>(i) / cells);
+  return lines;
+}
+
+// A latitude-longitude grid; `point(u, v)` gives position and normal for u, v in 0..1.
+template <class PointFn>
+Geometry grid(int columns, int rows, PointFn point) {
+  return grid(steps(columns), steps(rows), point);
 }
 
 Geometry sphere() {
@@ -85,8 +99,15 @@ Geometry rounded_box() {
       {{0, 0, -1}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1}, {-1, 0, 0}, {0, 1, 0}},
       {{1, 0, 0}, {0, 0, 1}, {0, 1, 0}},  {{-1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
       {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}}};
+  // Only the rounded rim of a face bends: a single cell spans its flat middle, from the first
+  // line past the rim to the last one before it, which keeps the shape and leaves an eighth
+  // of the (on screen, tiny) triangles.
+  const float rim = kRadius + 1.0f / kCells;
+  std::vector<float> lines;
+  for (float line : steps(kCells))
+    if (line < rim || line > 1 - rim) lines.push_back(line);
   for (const auto& [n, u, v] : faces) {
-    Geometry face = grid(kCells, kCells, [&, n = n, u = u, v = v](float s, float t) {
+    Geometry face = grid(lines, lines, [&, n = n, u = u, v = v](float s, float t) {
       Vec3 p = n * 0.5f + u * (s - 0.5f) + v * (t - 0.5f);
       Vec3 inner = glm::clamp(p, -core, core);
       Vec3 normal = glm::normalize(p - inner);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "platform/gl/shaders.h"
 #include "platform/render/volume.h"
@@ -15,14 +16,33 @@ Renderer::Renderer(bool gles, std::filesystem::path assets_root, const ImageSour
       fonts_(glyphs),
       scene_(gles, meshes_, textures_),
       interface_(gles, textures_, fonts_),
-      post_("post", shaders::kPostVertex, shaders::kPostFragment, gles),
+      post_flat_("post (flat)", shaders::kPostVertex,
+                 (std::string(shaders::kPostCommon) + shaders::kPostFlatFragment).c_str(), gles),
+      post_edge_("post (edges)", shaders::kPostVertex,
+                 (std::string(shaders::kPostCommon) + shaders::kPostEdgeFragment).c_str(), gles),
       backdrop_("backdrop", shaders::kBackdropVertex, shaders::kBackdropFragment, gles) {
   glGenVertexArrays(1, &post_vao_);
-  post_.use();
-  post_.set("u_scene", 0);
+  for (ShaderProgram* p : {&post_flat_, &post_edge_}) {
+    p->use();
+    p->set("u_scene", 0);
+    p->set("u_scene_linear", 1);
+  }
+  // The post passes read the scene through both samplers: most taps sit on texel centres, where
+  // a point sample gives the filtered value at a quarter of the software rasteriser's cost.
+  glGenSamplers(1, &point_sampler_);
+  glGenSamplers(1, &linear_sampler_);
+  for (GLuint sampler : {point_sampler_, linear_sampler_}) {
+    const GLint filter = sampler == point_sampler_ ? GL_NEAREST : GL_LINEAR;
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  }
 }
 
 Renderer::~Renderer() {
+  glDeleteSamplers(1, &point_sampler_);
+  glDeleteSamplers(1, &linear_sampler_);
   glDeleteVertexArrays(1, &post_vao_);
 }
 
@@ -69,23 +89,53 @@ void Renderer::post_process(World& world, const Camera& camera, const PlayArea& 
   bind_play_area(area);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  post_.use();
-  post_.set("u_texel", Vec2(1.0f / area.width, 1.0f / area.height));
-  post_.set("u_fxaa", camera.anti_aliasing == AntiAliasing::FastApproximate ? 1 : 0);
-  post_.set("u_grade", profile ? 1 : 0);
-  if (profile) {
-    post_.set("u_exposure", profile->exposure);
-    post_.set("u_contrast", profile->contrast);
-    post_.set("u_saturation", profile->saturation);
-    post_.set("u_tint", Vec3(profile->tint.r, profile->tint.g, profile->tint.b));
-    post_.set("u_vignette", profile->vignette_intensity);
+  const bool fxaa = camera.anti_aliasing == AntiAliasing::FastApproximate;
+  for (ShaderProgram* p : {&post_flat_, &post_edge_}) {
+    p->use();
+    p->set("u_texel", Vec2(1.0f / area.width, 1.0f / area.height));
+    p->set("u_fxaa", fxaa ? 1 : 0);
+    p->set("u_grade", profile ? 1 : 0);
+    if (profile) {
+      p->set("u_exposure", profile->exposure);
+      p->set("u_contrast", profile->contrast);
+      p->set("u_saturation", profile->saturation);
+      p->set("u_tint", Vec3(profile->tint.r, profile->tint.g, profile->tint.b));
+      p->set("u_vignette", profile->vignette_intensity);
+    }
   }
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, post_target_.colour());
+  for (GLuint unit : {0u, 1u}) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, post_target_.colour());
+    glBindSampler(unit, unit == 0 ? point_sampler_ : linear_sampler_);
+  }
   glBindVertexArray(post_vao_);
+  if (fxaa) {
+    // The flat pass marks what it wrote in the stencil; the edge pass shades only the rest.
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xff);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilFunc(GL_ALWAYS, 1, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+  }
+  post_flat_.use();
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.draw_calls;
+  ++stats_.post_draw_calls;
+  if (fxaa) {
+    glStencilFunc(GL_EQUAL, 0, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    post_edge_.use();
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.draw_calls;
+    ++stats_.post_draw_calls;
+    glDisable(GL_STENCIL_TEST);
+  }
   glBindVertexArray(0);
+  for (GLuint unit : {1u, 0u}) {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindSampler(unit, 0);
+  }
 }
 
 void Renderer::render(World& world, int width, int height) {

@@ -66,10 +66,12 @@ class Renderer {
   SceneRenderer scene_;
   InterfaceRenderer interface_;
   ParticleField particles_;
-  ShaderProgram post_;
+  ShaderProgram post_flat_;
+  ShaderProgram post_edge_;
   ShaderProgram backdrop_;
   Framebuffer post_target_;
   GLuint post_vao_ = 0;
+  GLuint point_sampler_ = 0, linear_sampler_ = 0;
   struct CameraTarget {
     Ref<Camera> camera;
     std::unique_ptr<Framebuffer> framebuffer;

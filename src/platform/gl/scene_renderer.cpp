@@ -39,6 +39,13 @@ bool has_shadow_casting_ancestor(const GameObject& object) {
   return false;
 }
 
+// How far a mesh reaches from its centre, in world units.
+float reach(const Mat4& model, MeshShape shape) {
+  return glm::length(MeshLibrary::half_extents(shape)) *
+         std::max({glm::length(Vec3(model[0])), glm::length(Vec3(model[1])),
+                   glm::length(Vec3(model[2]))});
+}
+
 // A soft footprint under a mesh: strong where it touches the floor, fading as it rises.
 std::optional<Vec4> shadow_shape(const MeshRenderer& r, float floor, Vec4& center) {
   const Transform& t = r.transform();
@@ -136,6 +143,14 @@ void SceneRenderer::collect(World& world) {
           : ground->transform().position().y;
   }
 
+  struct Opaque {
+    MeshShape shape;
+    GLuint texture;
+    Instance instance;
+    int layer;
+    float reach;
+  };
+  std::vector<Opaque> opaque;
   for (MeshRenderer* r : world.find_components<MeshRenderer>()) {
     if (!r->enabled()) continue;
     const Material& m = r->material() ? *r->material() : *kDefaultMaterial;
@@ -148,11 +163,7 @@ void SceneRenderer::collect(World& world) {
     if (m.color.a < 0.999f) {
       transparent_.push_back({r->shape, texture, instance, r->transform().position(), layer});
     } else {
-      auto it = std::find_if(opaque_.begin(), opaque_.end(), [&](const Batch& b) {
-        return b.shape == r->shape && b.texture == texture;
-      });
-      if (it == opaque_.end()) it = opaque_.insert(opaque_.end(), {r->shape, texture, {}, {}});
-      it->add(instance, layer);
+      opaque.push_back({r->shape, texture, instance, layer, reach(instance.model, r->shape)});
     }
     if (r->casts_shadow && &r->game_object() != ground && r->shape != MeshShape::Plane &&
         r->shape != MeshShape::Quad && !has_shadow_casting_ancestor(r->game_object())) {
@@ -163,6 +174,21 @@ void SceneRenderer::collect(World& world) {
       }
     }
   }
+
+  // Small objects first, the floor and walls last: what stands in front of something is then
+  // mostly drawn before it, and the depth test spares the shading of the pixels it hides.
+  std::stable_sort(opaque.begin(), opaque.end(),
+                   [](const Opaque& a, const Opaque& b) { return a.reach < b.reach; });
+  for (const Opaque& o : opaque) {
+    auto it = std::find_if(opaque_.begin(), opaque_.end(), [&](const Batch& b) {
+      return b.shape == o.shape && b.texture == o.texture;
+    });
+    if (it == opaque_.end()) it = opaque_.insert(opaque_.end(), {o.shape, o.texture, {}, {}});
+    it->add(o.instance, o.layer);
+  }
+  std::stable_sort(opaque_.begin(), opaque_.end(), [](const Batch& a, const Batch& b) {
+    return reach(a.instances.back().model, a.shape) < reach(b.instances.back().model, b.shape);
+  });
 
   for (SpriteRenderer* s : world.find_components<SpriteRenderer>()) {
     if (!s->enabled() || !s->sprite || !s->sprite->texture || s->color.a <= 0) continue;

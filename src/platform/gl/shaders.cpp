@@ -47,8 +47,12 @@ void main() {
   float lambert = max(dot(n, u_light_direction), 0.0);
   vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
   vec3 half_way = normalize(u_light_direction + to_eye);
-  float shine = pow(max(dot(n, half_way), 0.0), 40.0) * 0.22;
-  float rim = pow(1.0 - max(dot(n, to_eye), 0.0), 3.0) * 0.12;
+  // Powers by multiplication: pow() costs a log and an exp per pixel on a software rasteriser.
+  float h = max(dot(n, half_way), 0.0);
+  float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
+  float shine = h16 * h16 * h8 * 0.22;  // h^40
+  float e = 1.0 - max(dot(n, to_eye), 0.0);
+  float rim = e * e * e * 0.12;
   vec3 color = albedo.rgb * (ambient + lambert * u_light_color) + vec3(shine + rim);
   o_color = vec4(color, albedo.a);
 }
@@ -228,9 +232,10 @@ void main() {
 }
 )";
 
-const char* const kPostFragment = R"(
+const char* const kPostCommon = R"(
 in vec2 v_uv;
-uniform sampler2D u_scene;
+uniform sampler2D u_scene;         // point sampled: taps on texel centres
+uniform sampler2D u_scene_linear;  // the same picture, filtered: taps between them
 uniform vec2 u_texel;
 uniform int u_fxaa;
 uniform int u_grade;
@@ -243,30 +248,21 @@ out vec4 o_color;
 
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
-vec3 fxaa(vec2 uv) {
-  vec3 m = texture(u_scene, uv).rgb;
-  vec3 nw = texture(u_scene, uv + vec2(-1.0, -1.0) * u_texel).rgb;
-  vec3 ne = texture(u_scene, uv + vec2(1.0, -1.0) * u_texel).rgb;
-  vec3 sw = texture(u_scene, uv + vec2(-1.0, 1.0) * u_texel).rgb;
-  vec3 se = texture(u_scene, uv + vec2(1.0, 1.0) * u_texel).rgb;
-  float lm = luma(m), lnw = luma(nw), lne = luma(ne), lsw = luma(sw), lse = luma(se);
-  float lo = min(lm, min(min(lnw, lne), min(lsw, lse)));
-  float hi = max(lm, max(max(lnw, lne), max(lsw, lse)));
-  if (hi - lo < max(0.0312, hi * 0.125)) return m;
-  vec2 dir = vec2(-((lnw + lne) - (lsw + lse)), (lnw + lsw) - (lne + lse));
-  float reduce = max((lnw + lne + lsw + lse) * 0.03125, 1.0 / 128.0);
-  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
-  vec3 a = 0.5 * (texture(u_scene, uv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                  texture(u_scene, uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-  vec3 b = a * 0.5 + 0.25 * (texture(u_scene, uv - dir * 0.5).rgb +
-                             texture(u_scene, uv + dir * 0.5).rgb);
-  float lb = luma(b);
-  return (lb < lo || lb > hi) ? a : b;
+// The pixel and the luma of its four diagonal neighbours; true where the luma range calls for
+// smoothing.
+bool on_edge(out vec3 m, out vec4 corners, out float lo, out float hi) {
+  m = texture(u_scene, v_uv).rgb;
+  corners = vec4(luma(textureOffset(u_scene, v_uv, ivec2(-1, -1)).rgb),
+                 luma(textureOffset(u_scene, v_uv, ivec2(1, -1)).rgb),
+                 luma(textureOffset(u_scene, v_uv, ivec2(-1, 1)).rgb),
+                 luma(textureOffset(u_scene, v_uv, ivec2(1, 1)).rgb));
+  float lm = luma(m);
+  lo = min(lm, min(min(corners.x, corners.y), min(corners.z, corners.w)));
+  hi = max(lm, max(max(corners.x, corners.y), max(corners.z, corners.w)));
+  return hi - lo >= max(0.0312, hi * 0.125);
 }
 
-void main() {
-  vec3 c = u_fxaa == 1 ? fxaa(v_uv) : texture(u_scene, v_uv).rgb;
+vec3 grade(vec3 c) {
   if (u_grade == 1) {
     c *= exp2(u_exposure);
     c = (c - 0.5) * (1.0 + u_contrast) + 0.5;
@@ -275,7 +271,41 @@ void main() {
     vec2 d = v_uv - 0.5;
     c *= 1.0 - u_vignette * smoothstep(0.25, 0.9, dot(d, d) * 2.2);
   }
-  o_color = vec4(clamp(c, 0.0, 1.0), 1.0);
+  return clamp(c, 0.0, 1.0);
+}
+)";
+
+const char* const kPostFlatFragment = R"(
+void main() {
+  vec3 m;
+  vec4 corners;
+  float lo, hi;
+  if (u_fxaa == 1 && on_edge(m, corners, lo, hi)) discard;
+  o_color = vec4(grade(texture(u_scene, v_uv).rgb), 1.0);
+}
+)";
+
+const char* const kPostEdgeFragment = R"(
+void main() {
+  vec3 m;
+  vec4 l;  // nw, ne, sw, se
+  float lo, hi;
+  vec3 c;
+  if (on_edge(m, l, lo, hi)) {
+    vec2 dir = vec2(-((l.x + l.y) - (l.z + l.w)), (l.x + l.z) - (l.y + l.w));
+    float reduce = max((l.x + l.y + l.z + l.w) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+    vec3 a = 0.5 * (texture(u_scene_linear, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                    texture(u_scene_linear, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(u_scene_linear, v_uv - dir * 0.5).rgb +
+                               texture(u_scene_linear, v_uv + dir * 0.5).rgb);
+    float lb = luma(b);
+    c = (lb < lo || lb > hi) ? a : b;
+  } else {
+    c = m;
+  }
+  o_color = vec4(grade(c), 1.0);
 }
 )";
 

@@ -26,8 +26,14 @@ extern const char* const kInterfaceFragment;
 // objects, it shades only the pixels they leave uncovered.
 extern const char* const kBackdropVertex;
 extern const char* const kBackdropFragment;
-// Full-screen pass: FXAA, then exposure, contrast, saturation, tint and vignette.
+// The full-screen post pass, FXAA then exposure, contrast, saturation, tint and vignette, in
+// two draws so the costly smoothing runs only where it is needed: the flat pass grades every
+// pixel whose neighbourhood is smooth and discards the others; the edge pass, stencilled to the
+// pixels the first one left, smooths and grades them (on its own it does the whole picture).
 extern const char* const kPostVertex;
-extern const char* const kPostFragment;
+// Both post fragment shaders are kPostCommon followed by their own main.
+extern const char* const kPostCommon;
+extern const char* const kPostFlatFragment;
+extern const char* const kPostEdgeFragment;
 
 }  // namespace engine::gl::shaders

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/level/game_scenes.h"
 #include "flow/main_menu.h"
 #include "platform/core/layers.h"
@@ -146,6 +148,39 @@ TEST_F(CameraRenderTest, TheGlobalVolumeGradesAndVignettesTheMainCamera) {
   EXPECT_LT(corner.r, edge.r - 10);
 }
 
+TEST_F(CameraRenderTest, FxaaSmoothsTheSilhouetteAndLeavesFlatAreasAsTheyAre) {
+  auto& main = camera("Main Camera", {0, 0, 0}, {0, 0, 1});
+  ball({0.2f, 0.1f, 3}, {1, 1, 1, 1});
+  render();
+  const Frame sharp = draw();
+  main.anti_aliasing = engine::AntiAliasing::FastApproximate;
+  const Frame smooth = draw();
+
+  int smoothed = 0, flat_changed = 0, out_of_range = 0;
+  for (int y = 1; y + 1 < sharp.height; ++y)
+    for (int x = 1; x + 1 < sharp.width; ++x) {
+      const auto p = sharp.at(x, y), q = smooth.at(x, y);
+      int lo = 255, hi = 0, spread = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const auto n = sharp.at(x + dx, y + dy);
+          spread = std::max(spread, Frame::distance(n, p));
+          lo = std::min(lo, n.g);
+          hi = std::max(hi, n.g);
+        }
+      if (Frame::distance(p, q) <= 1) continue;
+      if (spread <= 1)
+        ++flat_changed;
+      else
+        ++smoothed;
+      // Along a step the blend stays between its two sides.
+      if (q.g < lo - 2 || q.g > hi + 2) ++out_of_range;
+    }
+  EXPECT_EQ(flat_changed, 0);
+  EXPECT_GT(smoothed, 100) << "the ball's outline is blended with the background";
+  EXPECT_EQ(out_of_range, 0);
+}
+
 TEST_F(CameraRenderTest, AFullLevelWithItsInterfaceTakesFewDrawCalls) {
   MainMenu::LevelNumber(0);
   app::start_game(world);
@@ -153,7 +188,8 @@ TEST_F(CameraRenderTest, AFullLevelWithItsInterfaceTakesFewDrawCalls) {
   const engine::gl::DrawStats& stats = renderer().last_frame();
   EXPECT_LT(stats.draw_calls, 40);
   // Batching: the scene's meshes go out several to a call, and the interface's quads too.
-  const int scene_calls = stats.draw_calls - stats.ui_draw_calls;
+  EXPECT_EQ(stats.post_draw_calls, 2) << "FXAA: the flat pass and the edge pass";
+  const int scene_calls = stats.draw_calls - stats.ui_draw_calls - stats.post_draw_calls;
   EXPECT_GT(stats.instances, scene_calls * 2);
   EXPECT_GT(stats.ui_quads, stats.ui_draw_calls * 4);
 }
