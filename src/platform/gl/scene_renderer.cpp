@@ -145,7 +145,7 @@ void SceneRenderer::collect(World& world) {
 
   struct Opaque {
     MeshShape shape;
-    GLuint texture;
+    TexturePtr texture;
     Instance instance;
     int layer;
     float reach;
