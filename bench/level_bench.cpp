@@ -75,8 +75,9 @@ void BM_SolverSolvesALevel(benchmark::State& state) {
   state.counters["par"] = par;
   engine::Log::stop_capture();
 }
-// "Paint Storm" (60 targets, open) and "Cathedral" (12 targets among 9 walls).
-BENCHMARK(BM_SolverSolvesALevel)->Arg(kStormLevel)->Arg(42)->Unit(benchmark::kMillisecond);
+// "Paint Storm" and "Storm Front" (60 targets, open) and "Cathedral" (12 targets among 9
+// walls).
+BENCHMARK(BM_SolverSolvesALevel)->Arg(kStormLevel)->Arg(50)->Arg(42)->Unit(benchmark::kMillisecond);
 
 void BM_FrameWhileAiming(benchmark::State& state) {
   engine::Log::capture(true);

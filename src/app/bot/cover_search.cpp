@@ -15,6 +15,37 @@ int ones(uint64_t x) {
   return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
+// Whether some shot (biggest first) shares at least `needed` targets with `left`.
+template <class Ones>
+bool some_shot_clears(const std::vector<std::array<uint64_t, 4>>& shots,
+                      const std::vector<int>& sizes, const std::vector<int>& by_size,
+                      const std::array<uint64_t, 4>& left, int words, int needed, Ones ones) {
+  for (int s : by_size) {
+    if (sizes[s] < needed) return false;  // and so are all after it
+    int n = 0;
+    for (int i = 0; i < words; ++i) n += ones(shots[s][i] & left[i]);
+    if (n >= needed) return true;
+  }
+  return false;
+}
+
+bool some_shot_clears_portable(const std::vector<std::array<uint64_t, 4>>& shots,
+                               const std::vector<int>& sizes, const std::vector<int>& by_size,
+                               const std::array<uint64_t, 4>& left, int words, int needed) {
+  return some_shot_clears(shots, sizes, by_size, left, words, needed, ones);
+}
+
+#if defined(__x86_64__)
+// The same with the processor's population count, where it has one: the search spends most
+// of its time here.
+__attribute__((target("popcnt"))) bool some_shot_clears_popcnt(
+    const std::vector<std::array<uint64_t, 4>>& shots, const std::vector<int>& sizes,
+    const std::vector<int>& by_size, const std::array<uint64_t, 4>& left, int words, int needed) {
+  return some_shot_clears(shots, sizes, by_size, left, words, needed,
+                          [](uint64_t x) { return __builtin_popcountll(x); });
+}
+#endif
+
 }  // namespace
 
 size_t CoverSearch::WordsHash::operator()(const Words& w) const {
@@ -40,7 +71,10 @@ CoverSearch::CoverSearch(const std::vector<TargetSet>& shots, size_t targets)
     sizes_.push_back(count(shots_.back()));
     for (size_t t = 0; t < targets; ++t)
       if (shots[s][t]) by_target_[t].push_back(static_cast<int>(s));
+    by_size_.push_back(static_cast<int>(s));
   }
+  std::stable_sort(by_size_.begin(), by_size_.end(),
+                   [&](int a, int b) { return sizes_[a] > sizes_[b]; });
 }
 
 CoverSearch::Words CoverSearch::words_of(const TargetSet& set) const {
@@ -78,13 +112,14 @@ bool CoverSearch::search(const Words& left, int depth, std::vector<int>& chosen)
   // No plan of `depth` shots can clear more than `depth` times the best single shot: it
   // takes one shot that clears at least a depth-th of what is left.
   const int needed = (left_count + depth - 1) / depth;
-  bool hopeless = true;
-  for (size_t s = 0; s < shots_.size() && hopeless; ++s) {
-    if (sizes_[s] < needed) continue;
-    int n = 0;
-    for (int i = 0; i < words_; ++i) n += ones(shots_[s][i] & left[i]);
-    hopeless = n < needed;
-  }
+#if defined(__x86_64__)
+  static const bool has_popcnt = __builtin_cpu_supports("popcnt");
+  bool hopeless = has_popcnt
+                      ? !some_shot_clears_popcnt(shots_, sizes_, by_size_, left, words_, needed)
+                      : !some_shot_clears_portable(shots_, sizes_, by_size_, left, words_, needed);
+#else
+  bool hopeless = !some_shot_clears_portable(shots_, sizes_, by_size_, left, words_, needed);
+#endif
 
   // Branch on the target that the fewest shots reach: one of them must be in the plan.
   int pick = -1;

@@ -35,7 +35,8 @@ class CoverSearch {
 
   int words_ = 0;
   std::vector<Words> shots_;
-  std::vector<int> sizes_;  // targets in each shot
+  std::vector<int> sizes_;    // targets in each shot
+  std::vector<int> by_size_;  // the shots, biggest first
   std::vector<std::vector<int>> by_target_;
   std::unordered_map<Words, int, WordsHash> failed_;
 };
