@@ -95,6 +95,12 @@ void frame(Setup& s) {
   glFinish();  // the software rasteriser's work belongs to the frame
 }
 
+// The frames inside the timing loops, kept out of line so an instruction profiler can count
+// just them: valgrind --tool=callgrind --toggle-collect='*measured_frame*'.
+[[gnu::noinline]] void measured_frame(Setup& s) {
+  frame(s);
+}
+
 void run(benchmark::State& state, bool aiming) {
   Setup& s = setup();
   if (!s.renderer) {
@@ -113,7 +119,7 @@ void run(benchmark::State& state, bool aiming) {
   for (int i = 0; i < 5; ++i) frame(s);
   int draw_calls = 0;
   for (auto _ : state) {
-    frame(s);
+    measured_frame(s);
     draw_calls = s.renderer->last_frame().draw_calls;
   }
   // RP_BENCH_FRAME=file.png keeps a picture of what was measured.
@@ -150,7 +156,7 @@ void BM_LevelFrameMidBurst(benchmark::State& state) {
   for (auto _ : state) {
     for (engine::ParticleSystem* p : s.world->find_components<engine::ParticleSystem>())
       if (p->elapsed() > p->duration * 0.5f) p->play();
-    frame(s);
+    measured_frame(s);
     draw_calls = s.renderer->last_frame().draw_calls;
     particles = static_cast<int>(s.renderer->particles().drawn(engine::kAllLayers).size());
   }

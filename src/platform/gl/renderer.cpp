@@ -111,10 +111,8 @@ void Renderer::post_process(World& world, const Camera& camera, const PlayArea& 
   glBindVertexArray(post_vao_);
   if (fxaa) {
     // The flat pass marks what it wrote in the stencil; the edge pass shades only the rest.
+    // (render() cleared the stencil with the rest of the window.)
     glEnable(GL_STENCIL_TEST);
-    glStencilMask(0xff);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
     glStencilFunc(GL_ALWAYS, 1, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   }
@@ -144,8 +142,13 @@ void Renderer::render(World& world, int width, int height) {
   // The bars beside (or above and below) the play area.
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
+  // Depth and stencil go with it: one clear of the whole buffers is the cheapest, and the post
+  // passes count on a zero stencil.
   glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT);
+  glClearStencil(0);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xff);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   fonts_.begin_frame();
   textures_.sweep();
   scene_.collect(world);

@@ -280,8 +280,9 @@ void main() {
   vec3 m;
   vec4 corners;
   float lo, hi;
-  if (u_fxaa == 1 && on_edge(m, corners, lo, hi)) discard;
-  o_color = vec4(grade(texture(u_scene, v_uv).rgb), 1.0);
+  bool edge = on_edge(m, corners, lo, hi);
+  if (u_fxaa == 1 && edge) discard;
+  o_color = vec4(grade(m), 1.0);
 }
 )";
 
