@@ -10,6 +10,8 @@
 
 namespace engine {
 
+struct CurlLibrary;
+
 // The score table of the online leaderboard service, over HTTP. Requests run on libcurl's
 // multi interface, advanced by deliver() once a frame without ever blocking it; each has a
 // time-out. The service keeps one table: children of "Leaderboard Scores" with the integer
@@ -25,6 +27,8 @@ class HttpTreeDatabase final : public TreeDatabase {
     std::string secret;    // this installation's secret, sent only as the bearer token
     std::chrono::milliseconds connect_timeout{3000};
     std::chrono::milliseconds timeout{8000};
+    // libcurl, loaded when the first database is made (the name of its ABI since 7.16).
+    std::string library = "libcurl.so.4";
   };
 
   explicit HttpTreeDatabase(Options options);
@@ -52,7 +56,9 @@ class HttpTreeDatabase final : public TreeDatabase {
   void start(const std::string& method, const std::string& target, std::string body, Finish finish);
 
   Options options_;
-  void* multi_ = nullptr;  // CURLM
+  const CurlLibrary* curl_ = nullptr;  // null when libcurl could not be loaded
+  std::string unavailable_;            // why not, then: every request fails with it
+  void* multi_ = nullptr;              // CURLM
   std::vector<std::unique_ptr<Transfer>> transfers_;
   // Answers to requests refused before they were sent; they too arrive from deliver().
   std::vector<std::function<void()>> refused_;

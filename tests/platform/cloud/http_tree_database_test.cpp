@@ -197,5 +197,29 @@ TEST_F(HttpTreeDatabaseTest, AServiceThatIsAbsentOrTooSlowIsUnreachableAndReadsF
   EXPECT_EQ(status, DependencyStatus::Unreachable);
 }
 
+TEST_F(HttpTreeDatabaseTest, WithoutLibcurlEveryRequestFailsAndSaysWhy) {
+  HttpTreeDatabase::Options options{service.url(), kSecret};
+  options.library = "libcurl-that-is-not-installed.so.4";
+  HttpTreeDatabase database(options);
+  DependencyStatus status = DependencyStatus::Available;
+  database.check_dependencies([&](DependencyStatus s) { status = s; });
+  bool ok = true;
+  table(database).OrderByChild("S").LimitToLast(10).GetValueAsync(
+      [&](bool succeeded, const DataSnapshot&) { ok = succeeded; });
+  table(database).Child("Ann,x").Child("S").SetValueAsync(5);
+  EXPECT_EQ(status, DependencyStatus::Available) << "answers come from deliver(), not the call";
+  settle(database);
+  EXPECT_EQ(status, DependencyStatus::Unreachable);
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(service.requests().empty());
+  const auto& lines = Log::captured();
+  const auto names_it = [](const Log::Line& line) {
+    return line.text.find("libcurl is not available (libcurl-that-is-not-installed.so.4") !=
+           std::string::npos;
+  };
+  // Once when the database is made, then in each failed request's own line.
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), names_it), 4);
+}
+
 }  // namespace
 }  // namespace engine
