@@ -96,7 +96,9 @@ void BallMovement::on_update() {
   const engine::Input& input = world().input();
   DevelopmentKeys();
   ReadPointer();
-  pointerOverUI = GameSettings::PointerOverUI();
+  // Only a press and a release read it, and the walk over the interface it takes is the
+  // dearest thing in a frame of play: it is asked on those frames alone.
+  if (input.pointer_down() || input.pointer_up()) pointerOverUI = GameSettings::PointerOverUI();
 
   UIPanels* hud = UIPanels::instance.get();
   if (numberofBalls >= BallInAlevel) {

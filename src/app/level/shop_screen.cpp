@@ -45,24 +45,33 @@ engine::SpritePtr flat_sprite(const std::string& name, engine::Color color) {
   return std::make_shared<engine::Sprite>(engine::Sprite{name, texture});
 }
 
-// Soft white rays round a centre, fading outwards: the glow behind a bought ball.
+// cos 12θ from cos θ, through cos 2θ and cos 6θ: the rays below are drawn when the shop is
+// built, at every start, and this keeps trigonometry out of their pixels.
+float cos_twelve_times(float cosine) {
+  const float c2 = 2 * cosine * cosine - 1;
+  const float c6 = (4 * c2 * c2 - 3) * c2;
+  return 2 * c6 * c6 - 1;
+}
+
+// Soft white rays round a centre, fading outwards: the glow behind a bought ball. Twelve rays
+// are symmetric about both axes: one quarter is worked out and mirrored into the others.
 engine::SpritePtr rays_sprite() {
-  constexpr int kSize = 256, kRays = 12;
+  constexpr int kSize = 256, kHalf = kSize / 2;
   auto texture = std::make_shared<engine::Texture>();
   texture->name = "Shop Rays";
   texture->width = texture->height = kSize;
-  texture->rgba.resize(kSize * kSize * 4);
-  for (int y = 0; y < kSize; ++y)
-    for (int x = 0; x < kSize; ++x) {
+  texture->rgba.assign(kSize * kSize * 4, 255);
+  for (int y = 0; y < kHalf; ++y)
+    for (int x = 0; x < kHalf; ++x) {
       const float dx = (x + 0.5f) / kSize * 2 - 1, dy = (y + 0.5f) / kSize * 2 - 1;
       const float r = std::sqrt(dx * dx + dy * dy);
-      const float wave = std::cos(std::atan2(dy, dx) * kRays);
-      const float ray = std::clamp((wave - 0.2f) * 3, 0.0f, 1.0f);
+      const float ray = std::clamp((cos_twelve_times(dx / r) - 0.2f) * 3, 0.0f, 1.0f);
       const float fade = std::clamp(1 - r, 0.0f, 1.0f);
       const float alpha = std::clamp(ray * fade * 1.4f + fade * fade * 0.35f, 0.0f, 1.0f);
-      uint8_t* p = &texture->rgba[(static_cast<size_t>(y) * kSize + x) * 4];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<uint8_t>(alpha * 255);
+      const auto a = static_cast<uint8_t>(alpha * 255);
+      for (int row : {y, kSize - 1 - y})
+        for (int column : {x, kSize - 1 - x})
+          texture->rgba[(static_cast<size_t>(row) * kSize + column) * 4 + 3] = a;
     }
   return std::make_shared<engine::Sprite>(engine::Sprite{"Shop Rays", texture});
 }
