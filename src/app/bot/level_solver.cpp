@@ -1,8 +1,12 @@
 #include "app/bot/level_solver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "app/bot/bot_player.h"
 #include "app/bot/cover_search.h"
@@ -16,7 +20,100 @@ namespace {
 
 using TargetSet = LevelSolver::TargetSet;
 
+// Headings a thread takes at a time: few enough that the threads finish together, enough that
+// they seldom meet at the counter.
+constexpr int kHeadingsPerTake = 16;
+
+// The distinct non-empty sets, in the order they first come.
+std::vector<TargetSet> distinct_sets(const std::vector<TargetSet>& sets) {
+  std::vector<TargetSet> distinct;
+  std::unordered_set<TargetSet> seen;
+  for (size_t i = 0; i < sets.size(); ++i) {
+    const TargetSet& s = sets[i];
+    // Neighbouring headings mostly touch the same.
+    if (s.none() || (i > 0 && s == sets[i - 1])) continue;
+    if (seen.insert(s).second) distinct.push_back(s);
+  }
+  return distinct;
+}
+
+// The distinct sets that no other contains, in their order. Only a larger set can contain
+// another, and it holds each of its targets: the candidates are the larger sets holding the
+// target fewest sets hold.
+std::vector<TargetSet> maximal_sets(const std::vector<TargetSet>& distinct, size_t targets) {
+  std::vector<size_t> sizes(distinct.size());
+  std::vector<std::vector<int>> holding(targets);
+  for (size_t i = 0; i < distinct.size(); ++i) {
+    sizes[i] = distinct[i].count();
+    for (size_t t = 0; t < targets; ++t)
+      if (distinct[i][t]) holding[t].push_back(static_cast<int>(i));
+  }
+  std::vector<TargetSet> maximal;
+  for (size_t i = 0; i < distinct.size(); ++i) {
+    const TargetSet& s = distinct[i];
+    const std::vector<int>* rarest = nullptr;
+    for (size_t t = 0; t < targets; ++t)
+      if (s[t] && (!rarest || holding[t].size() < rarest->size())) rarest = &holding[t];
+    bool contained = false;
+    for (int other : *rarest)
+      if (sizes[other] > sizes[i] && (s & ~distinct[other]).none()) {
+        contained = true;
+        break;
+      }
+    if (!contained) maximal.push_back(s);
+  }
+  return maximal;
+}
+
 }  // namespace
+
+int LevelSolver::sweep_threads() const {
+  if (settings_.threads > 0) return settings_.threads;
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 1, kMaxThreads);
+}
+
+std::vector<TargetSet> LevelSolver::sweep(engine::Physics& physics, const PathQuery& query,
+                                          engine::Vec3 ball_position, engine::Vec3 home,
+                                          const std::vector<Footprint>& targets, int steps) const {
+  const size_t count = std::min<size_t>(targets.size(), kMaxTargets);
+  const float max_heading = planner_.settings().max_heading;
+  std::vector<TargetSet> raw(steps + 1);
+  auto touch = [&](int i, ContactSweep& flights, PathQuery& q, std::vector<engine::Vec3>& route) {
+    q.forward = heading_forward(-max_heading + i * settings_.step);
+    predict_path(physics, q, route);
+    for (int t : flights.touched(route, ball_position, home))
+      if (static_cast<size_t>(t) < count) raw[i].set(t);
+  };
+  const ContactSweep contacts = planner_.sweep(targets);
+  // The first heading here: its casts bring the collision world up to date, so those of the
+  // other threads only read it (nothing moves while they run).
+  std::atomic<int> next{1};
+  auto work = [&] {
+    ContactSweep own = contacts;
+    PathQuery q = query;
+    std::vector<engine::Vec3> route;
+    for (int begin; (begin = next.fetch_add(kHeadingsPerTake)) <= steps;)
+      for (int i = begin; i <= std::min(begin + kHeadingsPerTake - 1, steps); ++i)
+        touch(i, own, q, route);
+  };
+  {
+    ContactSweep first = contacts;
+    PathQuery q = query;
+    std::vector<engine::Vec3> route;
+    touch(0, first, q, route);
+  }
+  std::vector<std::thread> helpers;
+  const int threads = std::min(sweep_threads(), (steps + kHeadingsPerTake) / kHeadingsPerTake);
+  try {
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those running, and this one, sweep it all the same.
+  }
+  work();
+  for (std::thread& helper : helpers) helper.join();
+  return raw;
+}
 
 LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQuery& query,
                                          engine::Vec3 ball_position, engine::Vec3 home,
@@ -27,17 +124,7 @@ LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQue
   const int steps = static_cast<int>(std::lround(2 * max_heading / settings_.step));
   solution.headings_tried = steps + 1;
 
-  // What each heading touches.
-  std::vector<TargetSet> raw(steps + 1);
-  PathQuery q = query;
-  std::vector<engine::Vec3> route;
-  ContactSweep contacts = planner_.sweep(targets);
-  for (int i = 0; i <= steps; ++i) {
-    q.forward = heading_forward(-max_heading + i * settings_.step);
-    predict_path(physics, q, route);
-    for (int t : contacts.touched(route, ball_position, home))
-      if (static_cast<size_t>(t) < count) raw[i].set(t);
-  }
+  const std::vector<TargetSet> raw = sweep(physics, query, ball_position, home, targets, steps);
   // A shot counts only for what it still touches a step either side: the aim need not be
   // perfect.
   std::vector<TargetSet> at(steps + 1);
@@ -52,18 +139,9 @@ LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQue
     if (!reachable[t]) solution.unreachable.push_back(static_cast<int>(t));
 
   // The distinct shots, and those no other shot contains.
-  std::vector<TargetSet> distinct;
-  for (const TargetSet& s : at)
-    if (s.any() && std::find(distinct.begin(), distinct.end(), s) == distinct.end())
-      distinct.push_back(s);
+  const std::vector<TargetSet> distinct = distinct_sets(at);
   solution.distinct_shots = static_cast<int>(distinct.size());
-  std::vector<TargetSet> maximal;
-  for (const TargetSet& s : distinct) {
-    bool contained = false;
-    for (const TargetSet& other : distinct)
-      contained = contained || (other != s && (s & ~other).none());
-    if (!contained) maximal.push_back(s);
-  }
+  const std::vector<TargetSet> maximal = maximal_sets(distinct, count);
   if (!solution.unreachable.empty() || targets.size() > kMaxTargets) return solution;
 
   CoverSearch search(maximal, count);
@@ -84,6 +162,7 @@ LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQue
                                 (best_start + (best_length - 1) / 2.0f) * settings_.step);
   }
 
+  if (!settings_.count_first_headings) return solution;
   // The fewest shots after each first shot: par - 1 when it begins a plan of par.
   const int limit = std::max(granted, par);
   std::unordered_map<TargetSet, int> after;

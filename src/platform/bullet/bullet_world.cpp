@@ -54,6 +54,14 @@ ColliderProxy& proxy_of(const btBroadphaseProxy* handle) {
   return *static_cast<ColliderProxy*>(object->getUserPointer());
 }
 
+// Lists every ray cast of a thread reuses, so casting allocates nothing once warmed up; a
+// thread's own, so threads may cast at once.
+struct RayScratch {
+  std::vector<ColliderProxy*> found;
+  std::vector<RayCandidate> candidates;
+  btAlignedObjectArray<const btDbvtNode*> stack;
+};
+
 // Collects the colliders whose bounds a ray crosses, into a list the world reuses.
 struct RayCandidates : btDbvt::ICollide {
   explicit RayCandidates(std::vector<ColliderProxy*>& found) : found(found) { found.clear(); }
@@ -311,15 +319,16 @@ std::optional<RayHit> BulletWorld::raycast(const Vec3d& origin, const Vec3d& dir
   }
   // Walk both trees of the broadphase with a stack we keep: Bullet's own rayTest may build a
   // fresh stack per call, and the path prediction casts a dozen rays every frame of aiming.
-  RayCandidates along(ray_found_);
+  thread_local RayScratch scratch;
+  RayCandidates along(scratch.found);
   const btVector3 from = to_bullet(origin), to = to_bullet(origin + direction * reach);
   const btVector3 no_padding(0, 0, 0);
-  for (btDbvt& tree : broadphase_.m_sets)
+  for (const btDbvt& tree : broadphase_.m_sets)
     if (tree.m_root)
       tree.rayTestInternal(tree.m_root, from, to, inverse, signs, btScalar(reach), no_padding,
-                           no_padding, ray_stack_, along);
+                           no_padding, scratch.stack, along);
 
-  std::vector<RayCandidate>& candidates = ray_candidates_;
+  std::vector<RayCandidate>& candidates = scratch.candidates;
   candidates.clear();
   for (ColliderProxy* proxy : along.found) {
     if (!on_layers(*proxy, mask)) continue;

@@ -76,7 +76,8 @@ class BulletWorld {
   void sync(bool attachments);
   // The pairs touching now (distance <= 0), static pairs left out.
   const std::vector<TouchingPair>& touching_pairs();
-  // A cast along a unit direction, after sync.
+  // A cast along a unit direction, after sync. It changes nothing in the world (its scratch
+  // lists are the calling thread's own): several threads may cast at once while nothing moves.
   std::optional<RayHit> raycast(const Vec3d& origin, const Vec3d& direction, double reach,
                                 LayerMask mask);
 
@@ -118,11 +119,7 @@ class BulletWorld {
   bool contacts_stale_ = true;
   uint64_t membership_ = 0;  // grows with every collider or body added or removed
   std::unordered_map<uint64_t, PairVerdict> verdicts_;  // by pair_key of the two proxy ids
-  // Reused by every ray cast, so casting allocates nothing once warmed up.
   std::vector<TouchingPair> touching_;
-  std::vector<ColliderProxy*> ray_found_;
-  std::vector<RayCandidate> ray_candidates_;
-  btAlignedObjectArray<const btDbvtNode*> ray_stack_;
 };
 
 }  // namespace engine
