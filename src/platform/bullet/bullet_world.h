@@ -56,8 +56,9 @@ struct PoseKey {
 };
 
 // The Bullet side of Physics: one btCollisionWorld over a btDbvtBroadphase. Bullet finds the
-// candidates (pairs whose bounds overlap, colliders along a ray); the exact answers come from
-// WorldShape where Bullet's own are approximate, and from Bullet's contact algorithms elsewhere.
+// candidates (pairs whose bounds overlap, colliders whose bounds a ray crosses); the exact answers
+// come from WorldShape where Bullet's own are approximate, and from Bullet's contact algorithms
+// elsewhere.
 class BulletWorld {
  public:
   BulletWorld();
@@ -104,6 +105,9 @@ class BulletWorld {
   btManifoldArray manifolds_;
   std::vector<std::unique_ptr<ColliderProxy>> proxies_;
   std::vector<PoseKey> poses_;  // by the index of proxies_
+  // The colliders' objects by the index of proxies_, kept densely: a ray cast checks the layer
+  // of every collider.
+  std::vector<const GameObject*> objects_;
   // The live rigid bodies by object: looked up for every collider at every fixed step.
   std::unordered_multimap<const GameObject*, const RigidBody*> bodies_;
   uint64_t next_id_ = 0;
