@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -37,30 +38,46 @@ std::vector<TargetSet> distinct_sets(const std::vector<TargetSet>& sets) {
   return distinct;
 }
 
-// The distinct sets that no other contains, in their order. Only a larger set can contain
-// another, and it holds each of its targets: the candidates are the larger sets holding the
-// target fewest sets hold.
+// The distinct sets that no other contains, in their order. The sets holding every target of a
+// set: those holding its rarest target, less those missing each of its others in turn, rarer
+// first (so that few are left soon, and only the words of the list still in play are looked
+// at). The set is contained when another is left.
 std::vector<TargetSet> maximal_sets(const std::vector<TargetSet>& distinct, size_t targets) {
-  std::vector<size_t> sizes(distinct.size());
-  std::vector<std::vector<int>> holding(targets);
-  for (size_t i = 0; i < distinct.size(); ++i) {
-    sizes[i] = distinct[i].count();
+  const size_t words = (distinct.size() + 63) / 64;
+  // holding[t * words ..]: the sets holding target t, one bit per set.
+  std::vector<uint64_t> holding(targets * words);
+  std::vector<int> held(targets);
+  for (size_t i = 0; i < distinct.size(); ++i)
     for (size_t t = 0; t < targets; ++t)
-      if (distinct[i][t]) holding[t].push_back(static_cast<int>(i));
-  }
+      if (distinct[i][t]) holding[t * words + i / 64] |= uint64_t{1} << (i % 64), ++held[t];
+  std::vector<size_t> rarer_first(targets);
+  for (size_t t = 0; t < targets; ++t) rarer_first[t] = t;
+  std::stable_sort(rarer_first.begin(), rarer_first.end(),
+                   [&](size_t a, size_t b) { return held[a] < held[b]; });
+
   std::vector<TargetSet> maximal;
+  std::vector<uint64_t> holders(words);
+  std::vector<size_t> live;  // the words of holders not yet empty
   for (size_t i = 0; i < distinct.size(); ++i) {
-    const TargetSet& s = distinct[i];
-    const std::vector<int>* rarest = nullptr;
-    for (size_t t = 0; t < targets; ++t)
-      if (s[t] && (!rarest || holding[t].size() < rarest->size())) rarest = &holding[t];
-    bool contained = false;
-    for (int other : *rarest)
-      if (sizes[other] > sizes[i] && (s & ~distinct[other]).none()) {
-        contained = true;
-        break;
+    const TargetSet& set = distinct[i];
+    bool first = true;
+    live.clear();
+    for (size_t t : rarer_first) {
+      if (!set[t]) continue;
+      const uint64_t* row = &holding[t * words];
+      if (first) {
+        first = false;
+        for (size_t w = 0; w < words; ++w) {
+          holders[w] = row[w];
+          if (w == i / 64) holders[w] &= ~(uint64_t{1} << (i % 64));  // the set itself aside
+          if (holders[w]) live.push_back(w);
+        }
+      } else {
+        std::erase_if(live, [&](size_t w) { return (holders[w] &= row[w]) == 0; });
       }
-    if (!contained) maximal.push_back(s);
+      if (live.empty()) break;
+    }
+    if (live.empty()) maximal.push_back(set);
   }
   return maximal;
 }
