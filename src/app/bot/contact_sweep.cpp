@@ -68,7 +68,7 @@ ContactSweep::ContactSweep(const std::vector<Footprint>& targets, float reach, f
   }
 }
 
-int ContactSweep::cell_of(engine::Vec2 p) const {
+inline int ContactSweep::cell_of(engine::Vec2 p) const {
   if (columns_ == 0) return -1;
   // A point a rounding off a cell's edge lands in its neighbour, which lists every target
   // within reach of it too: the square of reach is grown by far more than that rounding.
