@@ -79,27 +79,27 @@ inline int ContactSweep::cell_of(engine::Vec2 p) const {
 
 const std::vector<int>& ContactSweep::touched(const std::vector<engine::Vec3>& route,
                                               engine::Vec3 start, engine::Vec3 home) {
-  FlightModel::simulate(route, start, home, frame_time_, trail_);
   // Contacts are found at the physics steps, which see where the ball was at the end of a
   // frame; at 50 steps a second and 60 frames one frame in six has none, never two running.
   // So a target counts as touched only when the ball overlaps it at two frame ends in a row.
+  // Each frame end is measured as it is flown: the flight's own steps, one waiting on the
+  // last, leave the processor room for the measuring.
   std::fill(near_at_.begin(), near_at_.end(), -2);
   std::fill(hit_flags_.begin(), hit_flags_.end(), 0);
-  for (size_t i = 0; i < trail_.size(); ++i) {
-    const engine::Vec2 at = seen_from_above(trail_[i]);
+  FlightModel::fly(route, start, home, frame_time_, [&](int frame, engine::Vec3 p) {
+    const engine::Vec2 at = seen_from_above(p);
     const int cell = cell_of(at);
-    if (cell < 0) continue;
+    if (cell < 0) return;
     for (int k = cell_start_[cell]; k < cell_start_[cell + 1]; ++k) {
       const Nearby& nearby = cell_targets_[k];
       const engine::Vec2 d = at - nearby.center;
       if (glm::dot(d, d) > nearby.clear_squared) continue;
       const int t = nearby.target;
       if (hit_flags_[t] || !targets_[t].within(at, reach_)) continue;
-      const long frame = static_cast<long>(i);
       if (near_at_[t] == frame - 1) hit_flags_[t] = 1;
       near_at_[t] = frame;
     }
-  }
+  });
   hit_.clear();
   for (size_t t = 0; t < targets_.size(); ++t)
     if (hit_flags_[t]) hit_.push_back(static_cast<int>(t));

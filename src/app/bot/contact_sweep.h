@@ -9,7 +9,7 @@
 namespace app {
 
 // The targets a shot touches, for many shots at the same targets (a sweep of headings): each
-// flight is flown by FlightModel into buffers kept from shot to shot, and at each frame end
+// flight is flown by FlightModel, with buffers kept from shot to shot, and at each frame end
 // only the targets of the grid cell the ball is in are measured.
 class ContactSweep {
  public:
@@ -44,8 +44,7 @@ class ContactSweep {
   std::vector<int> cell_start_;
   std::vector<Nearby> cell_targets_;
 
-  std::vector<engine::Vec3> trail_;
-  std::vector<long> near_at_;  // per target: the latest frame end that overlapped it
+  std::vector<int> near_at_;  // per target: the latest frame end that overlapped it
   std::vector<char> hit_flags_;
   std::vector<int> hit_;
 };
