@@ -21,9 +21,40 @@ namespace {
 
 using TargetSet = LevelSolver::TargetSet;
 
-// Headings a thread takes at a time: few enough that the threads finish together, enough that
-// they seldom meet at the counter.
-constexpr int kHeadingsPerTake = 16;
+// How work is shared out among threads.
+struct Sharing {
+  int threads;     // at most
+  int least_each;  // calls each thread has at least: a thread costs more than a few calls
+  // Calls a thread takes at a time: few enough that the threads finish together, enough that
+  // they seldom meet at the counter.
+  int per_take;
+};
+
+// Calls work(i, own) for every i from `first` to `last` on threads shared out so (this one
+// among them); `own` is `state` on one thread, else each thread's own copy of it.
+template <class State, class Work>
+void share_out(int first, int last, Sharing sharing, State& state, Work work) {
+  const int per_take = sharing.per_take;
+  std::atomic<int> next{first};
+  auto run = [&](State& own) {
+    for (int begin; (begin = next.fetch_add(per_take)) <= last;)
+      for (int i = begin; i <= std::min(begin + per_take - 1, last); ++i) work(i, own);
+  };
+  const int threads = std::clamp((last - first + 1) / sharing.least_each, 1, sharing.threads);
+  if (threads == 1) return run(state);
+  auto run_a_copy = [&] {
+    State own = state;
+    run(own);
+  };
+  std::vector<std::thread> helpers;
+  try {
+    for (int t = 1; t < threads; ++t) helpers.emplace_back(run_a_copy);
+  } catch (const std::system_error&) {
+    // No more threads to be had: those running, and this one, do it all the same.
+  }
+  run_a_copy();
+  for (std::thread& helper : helpers) helper.join();
+}
 
 // The distinct non-empty sets, in the order they first come.
 std::vector<TargetSet> distinct_sets(const std::vector<TargetSet>& sets) {
@@ -84,7 +115,7 @@ std::vector<TargetSet> maximal_sets(const std::vector<TargetSet>& distinct, size
 
 }  // namespace
 
-int LevelSolver::sweep_threads() const {
+int LevelSolver::thread_count() const {
   if (settings_.threads > 0) return settings_.threads;
   const int cores = static_cast<int>(std::thread::hardware_concurrency());
   return std::clamp(cores, 1, kMaxThreads);
@@ -96,39 +127,22 @@ std::vector<TargetSet> LevelSolver::sweep(engine::Physics& physics, const PathQu
   const size_t count = std::min<size_t>(targets.size(), kMaxTargets);
   const float max_heading = planner_.settings().max_heading;
   std::vector<TargetSet> raw(steps + 1);
-  auto touch = [&](int i, ContactSweep& flights, PathQuery& q, std::vector<engine::Vec3>& route) {
-    q.forward = heading_forward(-max_heading + i * settings_.step);
-    predict_path(physics, q, route);
-    for (int t : flights.touched(route, ball_position, home))
+  struct Shooter {
+    ContactSweep flights;
+    PathQuery query;
+    std::vector<engine::Vec3> route;
+  };
+  auto touch = [&](int i, Shooter& own) {
+    own.query.forward = heading_forward(-max_heading + i * settings_.step);
+    predict_path(physics, own.query, own.route);
+    for (int t : own.flights.touched(own.route, ball_position, home))
       if (static_cast<size_t>(t) < count) raw[i].set(t);
   };
-  const ContactSweep contacts = planner_.sweep(targets);
+  Shooter shooter{planner_.sweep(targets), query, {}};
   // The first heading here: its casts bring the collision world up to date, so those of the
   // other threads only read it (nothing moves while they run).
-  std::atomic<int> next{1};
-  auto work = [&] {
-    ContactSweep own = contacts;
-    PathQuery q = query;
-    std::vector<engine::Vec3> route;
-    for (int begin; (begin = next.fetch_add(kHeadingsPerTake)) <= steps;)
-      for (int i = begin; i <= std::min(begin + kHeadingsPerTake - 1, steps); ++i)
-        touch(i, own, q, route);
-  };
-  {
-    ContactSweep first = contacts;
-    PathQuery q = query;
-    std::vector<engine::Vec3> route;
-    touch(0, first, q, route);
-  }
-  std::vector<std::thread> helpers;
-  const int threads = std::min(sweep_threads(), (steps + kHeadingsPerTake) / kHeadingsPerTake);
-  try {
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: those running, and this one, sweep it all the same.
-  }
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  touch(0, shooter);
+  share_out(1, steps, {thread_count(), 64, 16}, shooter, touch);
   return raw;
 }
 
@@ -180,15 +194,22 @@ LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQue
   }
 
   if (!settings_.count_first_headings) return solution;
-  // The fewest shots after each first shot: par - 1 when it begins a plan of par.
+  // The fewest shots after each first shot: par - 1 when it begins a plan of par. Each
+  // distinct shot is worked out on a thread's own copy of the search: what a search remembers
+  // only spares it work, the fewest shots stay the same.
   const int limit = std::max(granted, par);
-  std::unordered_map<TargetSet, int> after;
+  std::vector<int> after(distinct.size());
+  share_out(0, static_cast<int>(distinct.size()) - 1, {thread_count(), 128, 4}, search,
+            [&](int d, CoverSearch& own) {
+              after[d] = own.fewest(all & ~distinct[d], limit - 1, nullptr);
+            });
+  std::unordered_map<TargetSet, int> after_shot;
+  for (size_t d = 0; d < distinct.size(); ++d) after_shot.emplace(distinct[d], after[d]);
   for (const TargetSet& s : at) {
     if (s.none()) continue;
-    auto it = after.find(s);
-    if (it == after.end()) it = after.emplace(s, search.fewest(all & ~s, limit - 1, nullptr)).first;
-    if (it->second >= 0 && it->second <= par - 1) ++solution.winning_first_headings;
-    if (it->second >= 0 && it->second <= limit - 1) ++solution.forgiving_first_headings;
+    const int fewest = after_shot.at(s);
+    if (fewest >= 0 && fewest <= par - 1) ++solution.winning_first_headings;
+    if (fewest >= 0 && fewest <= limit - 1) ++solution.forgiving_first_headings;
   }
   return solution;
 }

@@ -30,8 +30,9 @@ class LevelSolver {
     // winning_first_headings and forgiving_first_headings, a cover search per distinct first
     // shot: the level check prints them, the bot needs only the plan.
     bool count_first_headings = true;
-    // Threads sweeping the headings (each heading's shot is worked out on its own): 0 for one
-    // per processor, up to kMaxThreads.
+    // Threads sweeping the headings and counting the first headings (each heading's shot, and
+    // what is left after it, is worked out on its own): 0 for one per processor, up to
+    // kMaxThreads.
     int threads = 0;
   };
   static constexpr int kMaxThreads = 8;
@@ -66,7 +67,7 @@ class LevelSolver {
   std::vector<TargetSet> sweep(engine::Physics& physics, const PathQuery& query,
                                engine::Vec3 ball_position, engine::Vec3 home,
                                const std::vector<Footprint>& targets, int steps) const;
-  int sweep_threads() const;
+  int thread_count() const;
 
   Settings settings_;
   ShotPlanner planner_;
