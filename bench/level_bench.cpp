@@ -60,12 +60,16 @@ void BM_BotPlaysTheStormLevel(benchmark::State& state) {
 // "Paint Storm" and "Storm Front", 60 targets each.
 BENCHMARK(BM_BotPlaysTheStormLevel)->Arg(kStormLevel)->Arg(50)->Unit(benchmark::kMillisecond);
 
-// The fewest shots of a level: 1501 headings traced and flown, then the cover search.
+// The fewest shots of a level: 1501 headings traced and flown (on the threads given, 0: as
+// many as the solver takes here), then the cover search and the first-heading counts the
+// level check prints.
 void BM_SolverSolvesALevel(benchmark::State& state) {
   engine::Log::capture(true);
   engine::World world;
   start(world, static_cast<int>(state.range(0)));
-  const app::LevelSolver solver;
+  app::LevelSolver::Settings settings;
+  settings.threads = static_cast<int>(state.range(1));
+  const app::LevelSolver solver(settings);
   int par = 0;
   for (auto _ : state) {
     app::LevelSolver::Solution solution = solver.solve(world);
@@ -76,8 +80,11 @@ void BM_SolverSolvesALevel(benchmark::State& state) {
   engine::Log::stop_capture();
 }
 // "Paint Storm" and "Storm Front" (60 targets, open) and "Cathedral" (12 targets among 9
-// walls).
-BENCHMARK(BM_SolverSolvesALevel)->Arg(kStormLevel)->Arg(50)->Arg(42)->Unit(benchmark::kMillisecond);
+// walls), on one thread and on the solver's own count.
+BENCHMARK(BM_SolverSolvesALevel)
+    ->ArgsProduct({{kStormLevel, 50, 42}, {1, 0}})
+    ->ArgNames({"level", "threads"})
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FrameWhileAiming(benchmark::State& state) {
   engine::Log::capture(true);

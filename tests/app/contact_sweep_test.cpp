@@ -66,4 +66,32 @@ TEST_F(LevelTest, ContactSweepFindsWhatEveryFrameEndFinds) {
   }
 }
 
+// The sweep's short cuts (a point's distance without the corners, one test for "closer than")
+// give to the bit what the long way gives, inside, on and around turned boxes and circles.
+TEST(OutlineFrame, ShortCutsGiveExactlyWhatTheLongWayGives) {
+  const app::Footprint outlines[] = {
+      app::Footprint::box({0.3f, 0.05f, -0.2f}, {0.2f, 0.1f, 0.1f}, 0),
+      app::Footprint::box({0.3f, 0.05f, -0.2f}, {0.2f, 0.1f, 0.06f}, 30),
+      app::Footprint::box({-1.1f, 0.05f, 2.4f}, {0.1f, 0.1f, 0.1f}, 45),
+      app::Footprint::box({0, 0.05f, 0}, {0.5f, 0.1f, 0.02f}, 137),
+      app::Footprint::circle({0.7f, 0.05f, 1.3f}, 0.06f),
+  };
+  int inside = 0, close = 0;
+  for (const app::Footprint& outline : outlines) {
+    const app::OutlineFrame frame(outline);
+    for (int i = -40; i <= 40; ++i)
+      for (int j = -40; j <= 40; ++j) {
+        const engine::Vec2 p = outline.center + engine::Vec2{i, j} * 0.00625f;
+        const float long_way = frame.segment_distance(p, p);
+        ASSERT_EQ(frame.point_distance(p), long_way) << p.x << " " << p.y;
+        for (float reach : {0.035f, 0.1f})
+          ASSERT_EQ(frame.within(p, reach), !frame.surely_beyond(p, reach) && long_way < reach);
+        inside += long_way == 0 ? 1 : 0;
+        close += long_way > 0 && long_way < 0.035f ? 1 : 0;
+      }
+  }
+  EXPECT_GT(inside, 100);
+  EXPECT_GT(close, 100);
+}
+
 }  // namespace

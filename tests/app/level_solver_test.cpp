@@ -106,4 +106,36 @@ TEST_F(LevelTest, GrantingMoreShotsThanParLeavesMoreGoodFirstShots) {
   EXPECT_GT(generous.forgiving_first_headings, tight.forgiving_first_headings);
 }
 
+// The headings are swept on several threads, each heading's shot on its own: the solution is
+// the one a single thread finds, field for field. The bot's plan-only solve gives the same plan.
+TEST_F(LevelTest, SweepingOnSeveralThreadsFindsWhatOneThreadFinds) {
+  // 60 open targets, and 12 among walls.
+  for (int level : {26, 42}) {
+    SCOPED_TRACE(level);
+    start_level(level);
+    step();
+    app::LevelSolver::Settings one, several, plan_only;
+    one.threads = 1;
+    several.threads = 5;
+    plan_only.threads = 3;
+    plan_only.count_first_headings = false;
+    const auto a = app::LevelSolver(one).solve(world, 3);
+    const auto b = app::LevelSolver(several).solve(world, 3);
+    const auto plan = app::LevelSolver(plan_only).solve(world, 3);
+    ASSERT_TRUE(a.solved);
+    EXPECT_EQ(b.solved, a.solved);
+    EXPECT_EQ(b.par, a.par);
+    EXPECT_EQ(b.headings, a.headings);
+    EXPECT_EQ(b.winning_first_headings, a.winning_first_headings);
+    EXPECT_EQ(b.forgiving_first_headings, a.forgiving_first_headings);
+    EXPECT_EQ(b.headings_tried, a.headings_tried);
+    EXPECT_EQ(b.distinct_shots, a.distinct_shots);
+    EXPECT_EQ(b.unreachable, a.unreachable);
+    EXPECT_GT(a.winning_first_headings, 0);
+    EXPECT_EQ(plan.headings, a.headings);
+    EXPECT_EQ(plan.distinct_shots, a.distinct_shots);
+    EXPECT_EQ(plan.winning_first_headings, 0);
+  }
+}
+
 }  // namespace

@@ -9,7 +9,7 @@
 namespace app {
 
 // The targets a shot touches, for many shots at the same targets (a sweep of headings): each
-// flight is flown by FlightModel into buffers kept from shot to shot, and at each frame end
+// flight is flown by FlightModel, with buffers kept from shot to shot, and at each frame end
 // only the targets of the grid cell the ball is in are measured.
 class ContactSweep {
  public:
@@ -28,16 +28,23 @@ class ContactSweep {
   std::vector<OutlineFrame> targets_;
   float reach_;
   float frame_time_;
-  // Cell c lists the targets whose outline, grown by the reach, overlaps it:
+  // A target as a cell lists it: its circle of reach (its bounding circle grown by the reach)
+  // at hand, to pass over most points far from it without looking at the target itself.
+  struct Nearby {
+    engine::Vec2 center;
+    float clear_squared;  // points further than this squared from the centre never touch it
+    int target;
+  };
+  // Cell c lists the targets whose circle of reach overlaps it:
   // cell_targets_[cell_start_[c] .. cell_start_[c + 1]).
   engine::Vec2 grid_min_{0, 0};
   float cell_size_ = 1;
+  float cells_per_unit_ = 1;
   int columns_ = 0, rows_ = 0;
   std::vector<int> cell_start_;
-  std::vector<int> cell_targets_;
+  std::vector<Nearby> cell_targets_;
 
-  std::vector<engine::Vec3> trail_;
-  std::vector<long> near_at_;  // per target: the latest frame end that overlapped it
+  std::vector<int> near_at_;  // per target: the latest frame end that overlapped it
   std::vector<char> hit_flags_;
   std::vector<int> hit_;
 };

@@ -59,7 +59,9 @@ DemoResult run_demo(engine::World& world, std::ostream* out, long max_frames, fl
     // The level's pieces take their places in the collision world on the first frame.
     world.step(dt);
     ++frame;
-    LevelSolver::Solution solution = LevelSolver().solve(world);
+    LevelSolver::Settings plan_only;
+    plan_only.count_first_headings = false;
+    LevelSolver::Solution solution = LevelSolver(plan_only).solve(world);
     bot.follow(solution.headings);
     if (out && solution.solved)
       *out << "the solver clears it in " << solution.par

@@ -27,7 +27,15 @@ class LevelSolver {
   struct Settings {
     float step = 0.1f;   // heading resolution, degrees
     int max_shots = 12;  // the search gives up beyond this many
+    // winning_first_headings and forgiving_first_headings, a cover search per distinct first
+    // shot: the level check prints them, the bot needs only the plan.
+    bool count_first_headings = true;
+    // Threads sweeping the headings and counting the first headings (each heading's shot, and
+    // what is left after it, is worked out on its own): 0 for one per processor, up to
+    // kMaxThreads.
+    int threads = 0;
   };
+  static constexpr int kMaxThreads = 8;
 
   struct Solution {
     bool solved = false;
@@ -55,6 +63,12 @@ class LevelSolver {
   Solution solve(engine::World& world, int granted = 0) const;
 
  private:
+  // What each heading touches: one set per heading, from -max_heading in steps.
+  std::vector<TargetSet> sweep(engine::Physics& physics, const PathQuery& query,
+                               engine::Vec3 ball_position, engine::Vec3 home,
+                               const std::vector<Footprint>& targets, int steps) const;
+  int thread_count() const;
+
   Settings settings_;
   ShotPlanner planner_;
 };

@@ -54,26 +54,42 @@ OutlineFrame::OutlineFrame(const Footprint& outline) : outline_(outline) {
   bound_ = glm::length(outline.half_extents);
 }
 
+namespace {
+constexpr float kSlack = 1e-3f;  // far more than the rounding over the playfield
+}  // namespace
+
 bool OutlineFrame::surely_beyond(engine::Vec2 p, float distance) const {
-  constexpr float kSlack = 1e-3f;  // far more than the rounding over the playfield
-  const engine::Vec2 d = p - outline_.center;
   if (outline_.radius > 0) {
+    const engine::Vec2 d = p - outline_.center;
     const float clear = outline_.radius + distance + kSlack;
     return glm::dot(d, d) > clear * clear;
   }
-  const engine::Vec2 local{glm::dot(d, u_), glm::dot(d, v_)};
+  return local_beyond(local(p), distance);
+}
+
+bool OutlineFrame::local_beyond(engine::Vec2 local, float distance) const {
   const engine::Vec2 clear = outline_.half_extents + (distance + kSlack);
   return std::abs(local.x) > clear.x || std::abs(local.y) > clear.y;
+}
+
+// segment_distance(p, p): a point is inside the rectangle when the slab test passes it (then
+// point_rect gives 0 too), and its nearest corner is never nearer than point_rect, rounding
+// included (each coordinate's gap to a corner is at least its gap to the rectangle).
+float OutlineFrame::point_distance(engine::Vec2 p) const {
+  if (outline_.radius > 0)
+    return std::max(0.0f, glm::length(outline_.center - p) - outline_.radius);
+  return point_rect(local(p), outline_.half_extents);
+}
+
+bool OutlineFrame::within(engine::Vec2 p, float distance) const {
+  if (outline_.radius > 0) return !surely_beyond(p, distance) && point_distance(p) < distance;
+  const engine::Vec2 l = local(p);
+  return !local_beyond(l, distance) && point_rect(l, outline_.half_extents) < distance;
 }
 
 float OutlineFrame::segment_distance(engine::Vec2 a, engine::Vec2 b) const {
   if (outline_.radius > 0)
     return std::max(0.0f, point_segment(outline_.center, a, b) - outline_.radius);
-  // Into the rectangle's own frame.
-  auto local = [&](engine::Vec2 p) {
-    engine::Vec2 d = p - outline_.center;
-    return engine::Vec2{glm::dot(d, u_), glm::dot(d, v_)};
-  };
   engine::Vec2 la = local(a), lb = local(b), half = outline_.half_extents;
   if (segment_crosses_rect(la, lb, half)) return 0;
   float best = std::min(point_rect(la, half), point_rect(lb, half));

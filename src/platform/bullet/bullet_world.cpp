@@ -54,15 +54,6 @@ ColliderProxy& proxy_of(const btBroadphaseProxy* handle) {
   return *static_cast<ColliderProxy*>(object->getUserPointer());
 }
 
-// Collects the colliders whose bounds a ray crosses, into a list the world reuses.
-struct RayCandidates : btDbvt::ICollide {
-  explicit RayCandidates(std::vector<ColliderProxy*>& found) : found(found) { found.clear(); }
-  void Process(const btDbvtNode* leaf) override {
-    found.push_back(&proxy_of(static_cast<const btBroadphaseProxy*>(leaf->data)));
-  }
-  std::vector<ColliderProxy*>& found;
-};
-
 struct BoxCandidates : btBroadphaseAabbCallback {
   std::vector<ColliderProxy*> found;
   bool process(const btBroadphaseProxy* handle) override {
@@ -110,6 +101,7 @@ void BulletWorld::add(Collider& collider) {
   contacts_stale_ = true;
   proxies_.push_back(std::move(proxy));
   poses_.push_back({&collider.transform(), &collider});
+  objects_.push_back(&collider.game_object());
   update_pose(added.index);
   insert(added);
 }
@@ -127,9 +119,11 @@ void BulletWorld::remove(Collider& collider) {
   const size_t index = proxy->index;
   std::swap(proxies_[index], proxies_.back());
   std::swap(poses_[index], poses_.back());
+  std::swap(objects_[index], objects_.back());
   proxies_[index]->index = index;
   proxies_.pop_back();
   poses_.pop_back();
+  objects_.pop_back();
 }
 
 void BulletWorld::add(RigidBody& body) {
@@ -309,22 +303,25 @@ std::optional<RayHit> BulletWorld::raycast(const Vec3d& origin, const Vec3d& dir
     inverse[i] = flat ? btScalar(BT_LARGE_FLOAT) : btScalar(1 / direction[i]);
     signs[i] = inverse[i] < 0;
   }
-  // Walk both trees of the broadphase with a stack we keep: Bullet's own rayTest may build a
-  // fresh stack per call, and the path prediction casts a dozen rays every frame of aiming.
-  RayCandidates along(ray_found_);
-  const btVector3 from = to_bullet(origin), to = to_bullet(origin + direction * reach);
-  const btVector3 no_padding(0, 0, 0);
-  for (btDbvt& tree : broadphase_.m_sets)
-    if (tree.m_root)
-      tree.rayTestInternal(tree.m_root, from, to, inverse, signs, btScalar(reach), no_padding,
-                           no_padding, ray_stack_, along);
-
-  std::vector<RayCandidate>& candidates = ray_candidates_;
+  // A level holds a few dozen colliders, most of them off the cast's layers (the targets), so
+  // the bounds of each collider on them are tested in turn: the test the broadphase's trees
+  // make at a leaf, which a walk of the trees reaches only when the ray crosses its bounds (and
+  // so its parents', which hold them). The colliders found are those the trees give, and the
+  // choice among them does not hang on their order. The candidates are reused by every cast
+  // of a thread, so casting allocates nothing once warmed up, and threads may cast at once.
+  thread_local std::vector<RayCandidate> candidates;
   candidates.clear();
-  for (ColliderProxy* proxy : along.found) {
-    if (!on_layers(*proxy, mask)) continue;
-    if (auto entry = proxy->shape.ray_entry(origin, direction, reach))
-      candidates.push_back({proxy->collider, proxy->id, &proxy->shape, *entry});
+  const btVector3 from = to_bullet(origin);
+  for (size_t i = 0; i < proxies_.size(); ++i) {
+    if ((Layers::bit(objects_[i]->layer()) & mask) == 0) continue;
+    const ColliderProxy& proxy = *proxies_[i];
+    const btDbvtNode* leaf =
+        static_cast<const btDbvtProxy*>(proxy.object->getBroadphaseHandle())->leaf;
+    const btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+    btScalar nearest = 1;
+    if (!btRayAabb2(from, inverse, signs, bounds, nearest, 0, btScalar(reach))) continue;
+    if (auto entry = proxy.shape.ray_entry(origin, direction, reach))
+      candidates.push_back({proxy.collider, proxy.id, &proxy.shape, *entry});
   }
   if (candidates.empty()) return std::nullopt;
   const RayChoice choice = choose_ray_hit(candidates, origin, direction,

@@ -56,8 +56,9 @@ struct PoseKey {
 };
 
 // The Bullet side of Physics: one btCollisionWorld over a btDbvtBroadphase. Bullet finds the
-// candidates (pairs whose bounds overlap, colliders along a ray); the exact answers come from
-// WorldShape where Bullet's own are approximate, and from Bullet's contact algorithms elsewhere.
+// candidates (pairs whose bounds overlap, colliders whose bounds a ray crosses); the exact answers
+// come from WorldShape where Bullet's own are approximate, and from Bullet's contact algorithms
+// elsewhere.
 class BulletWorld {
  public:
   BulletWorld();
@@ -76,7 +77,8 @@ class BulletWorld {
   void sync(bool attachments);
   // The pairs touching now (distance <= 0), static pairs left out.
   const std::vector<TouchingPair>& touching_pairs();
-  // A cast along a unit direction, after sync.
+  // A cast along a unit direction, after sync. It changes nothing in the world (its scratch
+  // lists are the calling thread's own): several threads may cast at once while nothing moves.
   std::optional<RayHit> raycast(const Vec3d& origin, const Vec3d& direction, double reach,
                                 LayerMask mask);
 
@@ -103,6 +105,9 @@ class BulletWorld {
   btManifoldArray manifolds_;
   std::vector<std::unique_ptr<ColliderProxy>> proxies_;
   std::vector<PoseKey> poses_;  // by the index of proxies_
+  // The colliders' objects by the index of proxies_, kept densely: a ray cast checks the layer
+  // of every collider.
+  std::vector<const GameObject*> objects_;
   // The live rigid bodies by object: looked up for every collider at every fixed step.
   std::unordered_multimap<const GameObject*, const RigidBody*> bodies_;
   uint64_t next_id_ = 0;
@@ -118,11 +123,7 @@ class BulletWorld {
   bool contacts_stale_ = true;
   uint64_t membership_ = 0;  // grows with every collider or body added or removed
   std::unordered_map<uint64_t, PairVerdict> verdicts_;  // by pair_key of the two proxy ids
-  // Reused by every ray cast, so casting allocates nothing once warmed up.
   std::vector<TouchingPair> touching_;
-  std::vector<ColliderProxy*> ray_found_;
-  std::vector<RayCandidate> ray_candidates_;
-  btAlignedObjectArray<const btDbvtNode*> ray_stack_;
 };
 
 }  // namespace engine

@@ -61,6 +61,11 @@ class Physics {
   void fixed_step(float dt);
 
   // A ray with no distance limit when max_distance is infinite (then it reaches kRayReach).
+  // raycast may be called from several threads at once while nothing in the world changes (no
+  // transform or collider in any world, no body, no fixed step), once a cast has run on one
+  // thread since the last change: that cast brings the colliders up to their objects, later
+  // ones write nothing. Only casts it takes are safe so: one refused (an origin or direction
+  // not finite) logs an error line, and the log is for one thread.
   std::optional<RayHit> raycast(const Vec3& origin, const Vec3& direction,
                                 float max_distance = std::numeric_limits<float>::infinity(),
                                 LayerMask mask = kAllLayers);
