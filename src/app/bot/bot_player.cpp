@@ -73,6 +73,11 @@ bool BotPlayer::take_finished_shot(Shot& shot) {
   return true;
 }
 
+ColorObjectParent* BotPlayer::targets(engine::World& world) const {
+  if (!targets_) targets_ = world.find_component<ColorObjectParent>();
+  return targets_.get();
+}
+
 bool BotPlayer::ready(engine::World& world) const {
   // The quick checks first: this runs every frame.
   BallMovement* ball = BallMovement::instance.get();
@@ -88,7 +93,7 @@ bool BotPlayer::ready(engine::World& world) const {
   if (options_.wait_for_bursts &&
       glm::distance(ball->transform().position(), geometry::kBallHome) > kHomeTolerance)
     return false;
-  auto* container = world.find_component<ColorObjectParent>();
+  ColorObjectParent* container = targets(world);
   if (!container) return false;
   if (options_.wait_for_bursts && !container->AllChilds.empty()) return false;
   return target_count(*container) > 0;

@@ -7,7 +7,10 @@
 
 #include "app/bot/shot_planner.h"
 #include "platform/core/math.h"
+#include "platform/core/object.h"
 #include "platform/input/scripted_input.h"
+
+class ColorObjectParent;
 
 namespace engine {
 class World;
@@ -63,12 +66,16 @@ class BotPlayer {
   engine::ScriptedInput script_;
 
   bool ready(engine::World& world) const;
+  // The level's target container, found again only once the one found is gone (a new level):
+  // ready() asks every frame, and a search of the world is the dearest part of its answer.
+  ColorObjectParent* targets(engine::World& world) const;
   void plan(engine::World& world);
   void before_frame(engine::World& world, float dt);
   void after_frame(engine::World& world);
 
   Options options_;
   ShotPlanner planner_;
+  mutable engine::Ref<ColorObjectParent> targets_;
   std::optional<float> forced_heading_;
   std::deque<float> plan_;
   Phase phase_ = Phase::Waiting;
