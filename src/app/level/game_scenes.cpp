@@ -30,8 +30,10 @@ void start_in_menu(engine::World& world) {
 }
 
 void start_game(engine::World& world) {
-  start_in_menu(world);
-  // Straight on to the level reached; the settings object made by the menu scene stays.
+  register_game_scenes(world);
+  // Straight on to the level reached: of the menu scene only what it keeps across loads, as
+  // the level would replace the menu itself before its first frame.
+  build_kept_objects(world);
   world.load_scene(MainMenu::LevelSceneIndex(MainMenu::LevelNumber()));
 }
 

@@ -17,16 +17,16 @@ void register_game_scenes(engine::World& world);
 // Registers the scenes and loads the menu scene: where the game starts.
 void start_in_menu(engine::World& world);
 
-// Registers the scenes, loads the menu scene (the settings object is made first and persists)
-// and then at once the level scene of the stored level number (n % 51 + 1), skipping the menu:
-// for the demo bot, --level and tests of the level loop.
+// Registers the scenes, makes what the menu scene keeps across loads (the settings object and
+// the ads manager, as a start in the menu would) and loads the level scene of the stored level
+// number (n % 51 + 1), skipping the menu: for the demo bot, --level and tests of the level loop.
 void start_game(engine::World& world);
 
 // Everything a run of the game does before its first frame, for the desktop runner and the
 // headless demo alike: the stored settings from --data-dir (engine::open_settings_store), the
 // level chosen by --level stored as the level number, the scenes registered and the menu scene
 // loaded (so the settings object is made first and persists); with --demo or --level the
-// level scene of the stored level number follows at once.
+// level scene of the stored level number instead (start_game).
 void prepare_game_world(engine::World& world, const GameOptions& options);
 
 }  // namespace app

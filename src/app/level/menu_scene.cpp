@@ -198,9 +198,13 @@ void main_menu(engine::World& world) {
 
 }  // namespace
 
-void build_menu_scene(engine::World& world) {
+void build_kept_objects(engine::World& world) {
   settings_object(world);
   build_ads_manager(world);
+}
+
+void build_menu_scene(engine::World& world) {
+  build_kept_objects(world);
   main_menu(world);
 }
 
