@@ -86,10 +86,9 @@ JsonField JsonField::at(size_t index) const {
 }
 
 void JsonField::expect_numbers(size_t count) const {
-  const std::string expected = "expected " + std::to_string(count) + " numbers";
-  if (!value_.is_array() || value_.size() != count) fail(expected);
-  for (const auto& v : value_)
-    if (!v.is_number()) fail(expected);
+  bool all_numbers = value_.is_array() && value_.size() == count;
+  for (size_t i = 0; all_numbers && i < count; ++i) all_numbers = value_[i].is_number();
+  if (!all_numbers) fail("expected " + std::to_string(count) + " numbers");
 }
 
 float JsonField::number() const {
@@ -108,14 +107,15 @@ float JsonField::number_in(float low, float high) const {
 
 int JsonField::integer_in(int low, int high) const {
   if (!value_.is_number_integer()) fail("expected a whole number");
-  const std::string range =
-      "expected a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+  auto out_of_range = [&] {
+    fail("expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+  };
   // An unsigned value beyond the signed range would wrap round when read as signed.
   if (value_.is_number_unsigned() &&
       (high < 0 || value_.get<unsigned long long>() > static_cast<unsigned long long>(high)))
-    fail(range);
+    out_of_range();
   const long long n = value_.get<long long>();
-  if (n < low || n > high) fail(range);
+  if (n < low || n > high) out_of_range();
   return static_cast<int>(n);
 }
 
