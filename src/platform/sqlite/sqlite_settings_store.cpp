@@ -332,6 +332,9 @@ void SqliteSettingsStore::flush() {
 }
 
 void SqliteSettingsStore::write(std::string_view key, Value value) {
+  // The value the file holds already is on disk: writing it again would only cost a sync.
+  // (Changes still waiting after a failed save go out with this one, whatever it is.)
+  if (pending_.empty() && read(key) == value && !read_failing_) return;
   pending_.insert_or_assign(std::string(key), std::move(value));
   save_pending();
 }

@@ -53,8 +53,13 @@ class SqliteSettingsStore final : public SettingsStore {
   bool has_unsaved_changes() const { return !pending_.empty(); }
 
  private:
-  struct Absent {};
-  struct Unreadable {};  // a value of a type this store never writes
+  struct Absent {
+    bool operator==(const Absent&) const = default;
+  };
+  // A value of a type this store never writes: equal to nothing it is asked to write.
+  struct Unreadable {
+    bool operator==(const Unreadable&) const { return false; }
+  };
   using Value = std::variant<Absent, Unreadable, int32_t, std::string>;
 
   struct CloseDatabase {

@@ -301,6 +301,37 @@ TEST_F(SqliteSettingsStoreTest, ValuesEditedByOtherToolsAreNotCoerced) {
   }
 }
 
+TEST_F(SqliteSettingsStoreTest, WritingTheStoredValueAgainTouchesNoFile) {
+  auto store = open_file(file_);
+  store->set_int("LevelNumber", 25);
+  store->set_string("Username", "Ann");
+  RawDatabase(file_).exec("INSERT INTO settings VALUES ('Edited', 2.5)");
+  const fs::path log = file_.string() + "-wal";
+  struct Case {
+    const char* what;
+    std::function<void()> write;
+    bool writes;
+  } cases[] = {
+      {"the same number", [&] { store->set_int("LevelNumber", 25); }, false},
+      {"the same text", [&] { store->set_string("Username", "Ann"); }, false},
+      {"a delete of what is not there", [&] { store->delete_key("Nothing"); }, false},
+      {"another number", [&] { store->set_int("LevelNumber", 26); }, true},
+      {"the number as text", [&] { store->set_string("LevelNumber", "26"); }, true},
+      {"over a value of another tool's type", [&] { store->set_int("Edited", 0); }, true},
+      {"a delete", [&] { store->delete_key("Username"); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto before = fs::file_size(log);
+    c.write();
+    EXPECT_EQ(fs::file_size(log) > before, c.writes);
+  }
+  store = open_file(file_);
+  EXPECT_EQ(store->get_string("LevelNumber"), "26");
+  EXPECT_EQ(store->get_int("Edited", -1), 0);
+  EXPECT_FALSE(store->has_key("Username"));
+}
+
 // ---- Opening the game's settings file ----
 
 class OpenSettingsStoreTest : public ::testing::Test {
