@@ -250,7 +250,10 @@ void World::start_pending() {
     c->started_ = true;
     c->on_start();
   }
-  std::erase_if(pending_start_, [](Component* c) { return c->started_ || c->removed_; });
+  // One that went inactive before its first frame (a panel built hidden) waits off the list:
+  // it comes back on when it goes live again, so hidden screens cost no frame a look.
+  std::erase_if(pending_start_,
+                [](Component* c) { return c->started_ || c->removed_ || !c->live_; });
 }
 
 void World::step(float delta_time) {

@@ -81,6 +81,21 @@ TEST_F(FrameOrderTest, InactiveObjectDefersCreationUntilActivated) {
   EXPECT_EQ(journal, (Journal{"a:disable", "a:enable"}));  // start runs once only
 }
 
+TEST_F(FrameOrderTest, AnObjectHiddenBeforeItsFirstFrameStartsWhenShownAgain) {
+  GameObject& a = object("a");
+  a.add_component<Recorder>(journal, "a");
+  a.set_active(false);  // as a panel built hidden
+  step(3);
+  EXPECT_EQ(journal, (Journal{"a:create", "a:enable", "a:disable"}));
+  journal.clear();
+  a.set_active(true);
+  a.set_active(false);
+  a.set_active(true);
+  step(2);
+  EXPECT_EQ(journal,
+            (Journal{"a:enable", "a:disable", "a:enable", "a:start", "a:update", "a:update"}));
+}
+
 // Removes its object during its own frame step.
 class SelfRemover : public engine::Component {
  public:
