@@ -1,5 +1,7 @@
 #include "platform/gl/renderer.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,6 +11,15 @@
 #include "platform/scene/world.h"
 
 namespace engine::gl {
+
+// libepoxy looks a GL function up on its first call, and first asks whether a GLX context is
+// current, through the GLX library when that is loaded. While it is not (an EGL context: no
+// display, Wayland, GLES) each asking searches the library path on disk: some 250 times in a
+// run, 20 ms of the first frame and 2 ms of the exit here. Loaded once and kept, the library
+// answers at once that none is; where it is not installed nothing changes.
+Renderer::EntryPointLookup::EntryPointLookup() {
+  [[maybe_unused]] static void* const library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+}
 
 Renderer::Renderer(bool gles, std::filesystem::path assets_root, const ImageSource& images,
                    GlyphSource& glyphs)
