@@ -78,6 +78,9 @@ int run_desktop_game(const GameOptions& options) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER,
                 std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen");
   }
+  // Made before the window, so it is the last thing closed: its device can close on its own
+  // thread meanwhile (see the end).
+  std::optional<engine::sdl::AudioMixer> audio;
   engine::sdl::Window window({"Ricochet Paint", options.width, options.height, screenshot});
   if (!window.ok()) {
     engine::Log::error("cannot open the game window: " + window.error());
@@ -98,7 +101,6 @@ int run_desktop_game(const GameOptions& options) {
   engine::sdl::TtfGlyphSource glyphs;
   engine::gl::Renderer renderer(window.gles(), world.resources().root(), images, glyphs);
   // A screenshot makes no sound: no audio device is opened (closing one waits on its thread).
-  std::optional<engine::sdl::AudioMixer> audio;
   if (!screenshot) audio.emplace(world.resources().root());
   engine::sdl::EventPump events(window);
   FramePacer pacer;
@@ -156,6 +158,8 @@ int run_desktop_game(const GameOptions& options) {
         screenshot ? kScreenshotFrameTime : pacer.end_frame(world.time().target_frame_rate());
     dt = real;
   }
+  // The sound stops now; the device closes while the renderer, the world and the window go.
+  if (audio) audio->close_in_background();
   return 0;
 }
 
