@@ -140,8 +140,9 @@ int run_desktop_game(const GameOptions& options) {
     }
     const bool due = frames > 0 ? frame >= frames : pilot && pilot->finished();
     if (screenshot && due) {
-      const auto pixels = renderer.read_pixels(width, height);
-      if (!engine::sdl::save_png(*options.screenshot, width, height, pixels)) return 1;
+      if (!engine::sdl::save_png(*options.screenshot, width, height,
+                                 renderer.read_pixels(width, height)))
+        return 1;
       const engine::gl::DrawStats& stats = renderer.last_frame();
       engine::Log::info("wrote " + *options.screenshot + " after " + std::to_string(frame) +
                         " frames (" + std::to_string(stats.draw_calls) + " draw calls, " +

@@ -3,7 +3,6 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "platform/gl/shaders.h"
@@ -221,16 +220,17 @@ void Renderer::render(World& world, int width, int height) {
 }
 
 std::vector<uint8_t> Renderer::read_pixels(int width, int height) const {
-  std::vector<uint8_t> bottom_up(static_cast<size_t>(width) * height * 4);
+  std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-  std::vector<uint8_t> top_down(bottom_up.size());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // GL gives the bottom row first: turned over in place.
   const size_t row = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y)
-    std::memcpy(&top_down[static_cast<size_t>(y) * row],
-                &bottom_up[static_cast<size_t>(height - 1 - y) * row], row);
-  return top_down;
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* top = &rows[static_cast<size_t>(y) * row];
+    std::swap_ranges(top, top + row, &rows[static_cast<size_t>(height - 1 - y) * row]);
+  }
+  return rows;
 }
 
 }  // namespace engine::gl
