@@ -14,7 +14,7 @@ namespace engine::gl {
 // GL textures for the engine's textures, made on first use and dropped once the engine's
 // texture is gone. A texture with no pixels whose name ends in ".png" is read from that file
 // under the assets folder by the image source (so scenes can name shipped pictures without
-// decoding them).
+// decoding them); its pixels then live in the GL only, the texture learning its size.
 // A texture marked render_target gets an empty GL texture that a camera draws into.
 class TextureCache {
  public:
