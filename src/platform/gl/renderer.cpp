@@ -176,7 +176,16 @@ void Renderer::render(World& world, int width, int height) {
     if (camera->target_texture) camera->target_texture->render_target = true;
   shown_targets_ = scene_.camera_textures_worn();
   interface_.shown_camera_textures(world, Vec2(width, height), shown_targets_);
-  std::erase_if(camera_targets_, [](const CameraTarget& t) { return !t.camera; });
+  // The buffers of a picture that nothing shows go (and with them its GL texture, which is
+  // only ever drawn into): a frame that shows it again makes them anew and draws it first.
+  std::erase_if(camera_targets_, [this](const CameraTarget& t) {
+    const Texture* target = t.camera ? t.camera->target_texture.get() : nullptr;
+    if (target &&
+        std::find(shown_targets_.begin(), shown_targets_.end(), target) != shown_targets_.end())
+      return false;
+    if (target) textures_.forget(*target);
+    return true;
+  });
   for (Camera* camera : cameras) {
     const TexturePtr& target = camera->target_texture;
     if (!target || target->width <= 0 || target->height <= 0) continue;

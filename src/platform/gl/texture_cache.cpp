@@ -84,6 +84,13 @@ GLuint TextureCache::get(const TexturePtr& texture) {
   return id ? id : white_;
 }
 
+void TextureCache::forget(const Texture& texture) {
+  auto it = entries_.find(&texture);
+  if (it == entries_.end()) return;
+  glDeleteTextures(1, &it->second.id);
+  entries_.erase(it);
+}
+
 void TextureCache::sweep() {
   std::erase_if(entries_, [](auto& item) {
     if (!item.second.owner.expired()) return false;

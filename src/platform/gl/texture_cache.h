@@ -28,6 +28,8 @@ class TextureCache {
   GLuint white() const { return white_; }
   // Forgets textures whose engine texture has gone (once a frame).
   void sweep();
+  // Drops the GL texture of one that is still there (it is made again if asked for).
+  void forget(const Texture& texture);
 
  private:
   struct Entry {
