@@ -53,7 +53,7 @@ TEST_F(FontAtlasTest, GrowsOnceItFillsThenStartsAfreshAtItsLargest) {
   atlas.begin_frame();
   ASSERT_EQ(atlas.size(), FontAtlas::kMaxSize);
   // Everything is packed again, into the larger texture, its places in its coordinates.
-  const FontAtlas::Glyph& first = atlas.glyph(FontFace::Body, kGlyph, next);
+  const FontAtlas::Glyph first = atlas.glyph(FontFace::Body, kGlyph, next);  // a copy: reset clears
   ASSERT_TRUE(first.drawn);
   EXPECT_FLOAT_EQ(first.uv1.x - first.uv0.x, static_cast<float>(kGlyph) / FontAtlas::kMaxSize);
   EXPECT_FLOAT_EQ(atlas.white_uv().x, 2.0f / FontAtlas::kMaxSize);
