@@ -29,26 +29,22 @@ void FontAtlas::make_texture() {
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
   // Left unset: only the glyphs, each with a clear border (see pack), and the white block are
-  // ever sampled.
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size_, size_, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+  // ever sampled. RGBA, though the colour is always white: the software rasteriser samples
+  // four 8-bit channels faster than one swizzled channel.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_, size_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  // Read as white with the coverage for alpha, as the shaders expect of any texture.
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
 }
 
 void FontAtlas::reset() {
   cache_.clear();
   // A white block in the corner for plain rectangles.
-  const std::vector<uint8_t> white(4 * 4, 255);
+  const std::vector<uint8_t> white(4 * 4 * 4, 255);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RED, GL_UNSIGNED_BYTE, white.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
   pen_x_ = 4 + kPadding;
   pen_y_ = 0;
   shelf_height_ = 4;
@@ -107,19 +103,24 @@ bool FontAtlas::pack(const GlyphBitmap& bitmap, Glyph& g) {
     full_ = true;
     return false;
   }
-  // The glyph goes in with a clear border one texel wide (inside the padding, clipped to the
-  // texture), so filtering at its edges never reads what lay there before.
+  // The glyph goes in white with its coverage in alpha, framed by a clear border one texel
+  // wide (inside the padding, clipped to the texture): filtering at its edges never reads what
+  // lay there before.
   const int x0 = std::max(pen_x_ - 1, 0), y0 = std::max(pen_y_ - 1, 0);
   const int x1 = std::min(pen_x_ + w + 1, size_), y1 = std::min(pen_y_ + h + 1, size_);
   const int bordered_w = x1 - x0;
-  std::vector<uint8_t> pixels(static_cast<size_t>(bordered_w) * (y1 - y0), 0);
-  const int rows = std::min<size_t>(h, bitmap.alpha.size() / w);
-  for (int row = 0; row < rows; ++row)
-    std::copy_n(&bitmap.alpha[static_cast<size_t>(row) * w], w,
-                &pixels[static_cast<size_t>(pen_y_ - y0 + row) * bordered_w + (pen_x_ - x0)]);
+  std::vector<uint8_t> pixels(static_cast<size_t>(bordered_w) * (y1 - y0) * 4, 0);
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) {
+      const size_t from = static_cast<size_t>(row) * w + col;
+      uint8_t* to =
+          &pixels[(static_cast<size_t>(pen_y_ - y0 + row) * bordered_w + (pen_x_ - x0 + col)) * 4];
+      to[0] = to[1] = to[2] = 255;
+      to[3] = from < bitmap.alpha.size() ? bitmap.alpha[from] : 255;
+    }
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, bordered_w, y1 - y0, GL_RED, GL_UNSIGNED_BYTE,
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, bordered_w, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
                   pixels.data());
   g.drawn = true;
   g.uv0 = Vec2(pen_x_, pen_y_) / static_cast<float>(size_);

@@ -13,8 +13,7 @@ namespace engine::gl {
 // Glyphs from a GlyphSource, rasterised on demand at the pixel size they are drawn at, packed
 // into one shared texture (white, coverage in alpha), so every label of a frame can go in one
 // call. The texture also holds a white block, so plain rectangles share the call too.
-// It keeps one channel, the coverage (the sampler reads it as white with that alpha), and
-// starts at a size that holds a few screens of text, doubling up to kMaxSize when it fills.
+// It starts at a size that holds a few screens of text, doubling up to kMaxSize when it fills.
 class FontAtlas {
  public:
   static constexpr int kInitialSize = 1024;
