@@ -1,7 +1,14 @@
 // Start-up and exit of the real game process: `ricochet-paint --screenshot FILE --frames 1`
-// on the 60-target level, timed from the spawn to the process's end (start, the first drawn
-// frame, writing the picture, exit). From the game's own screenshot line: `first_frame_ms`, its
-// start to its first frame drawn, and `exit_ms`, the picture written to the process's end.
+// on the 60-target level, on this program's clock from the spawn to the process's end as a
+// parent sees it (waitpid). The game's log comes through a pipe, so the moment its screenshot
+// line ("... picture written M ms after start") arrives is known here too:
+//   exit_ms             the screenshot line's arrival to the process's end;
+//   first_frame_ms      the spawn to the first frame drawn: the arrival, less the time the game
+//                       says passed from that frame to the picture written;
+//   game_first_frame_ms the game's own figure, from the desktop program's start (after the
+//                       hand-over from ricochet-paint and the loading of its libraries);
+//   handover_ms         the spawn to the desktop program's clock starting.
+// Each is the median of a repetition's runs.
 //   SDL_VIDEODRIVER=offscreen bench_startup_bench
 
 #include <benchmark/benchmark.h>
@@ -11,11 +18,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,15 +32,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kWrittenMarker = "picture written ";
+
 struct Run {
-  double first_frame_ms = 0;  // the game's start to its first frame drawn
-  double written_ms = 0;      // the game's start to its picture written
-  double process_ms = 0;      // the spawn to the end of the process
+  double exit_ms = 0;
+  double first_frame_ms = 0;
+  double game_first_frame_ms = 0;
+  double handover_ms = 0;
 };
 
 double ms_between(const timespec& a, const timespec& b) {
   return static_cast<double>(b.tv_sec - a.tv_sec) * 1e3 +
          static_cast<double>(b.tv_nsec - a.tv_nsec) / 1e6;
+}
+
+std::optional<double> number_after(const std::string& text, const std::string& marker) {
+  const size_t at = text.rfind(marker);
+  if (at == std::string::npos) return std::nullopt;
+  return std::strtod(text.c_str() + at + marker.size(), nullptr);
 }
 
 // Runs the game once; nothing if it did not run and end well.
@@ -45,34 +61,54 @@ std::optional<Run> run_game(const fs::path& folder) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  int log[2];
+  if (pipe2(log, O_CLOEXEC) != 0) return std::nullopt;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const std::string log = (folder / "game.log").string();
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, log[1], STDERR_FILENO);
   pid_t pid = 0;
-  timespec spawn_time{}, end_time{};
+  timespec spawn_time{}, line_time{}, end_time{};
   clock_gettime(CLOCK_MONOTONIC, &spawn_time);
   const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return std::nullopt;
+  close(log[1]);
+  if (spawned != 0) {
+    close(log[0]);
+    return std::nullopt;
+  }
+  // The log until the game closes it, at its end; the moment the screenshot line came noted.
+  std::string text;
+  bool line_seen = false;
+  char chunk[4096];
+  for (ssize_t n; (n = read(log[0], chunk, sizeof chunk)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(chunk, static_cast<size_t>(n));
+    if (!line_seen && text.find(kWrittenMarker) != std::string::npos) {
+      clock_gettime(CLOCK_MONOTONIC, &line_time);
+      line_seen = true;
+    }
+  }
+  close(log[0]);
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return std::nullopt;
   clock_gettime(CLOCK_MONOTONIC, &end_time);
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string lines = text.str();
-  auto number_after = [&](const std::string& marker) -> std::optional<double> {
-    const size_t at = lines.rfind(marker);
-    if (at == std::string::npos) return std::nullopt;
-    return std::strtod(lines.c_str() + at + marker.size(), nullptr);
-  };
-  const auto first = number_after("first frame drawn "), written = number_after("picture written ");
-  if (!first || !written) return std::nullopt;
-  return Run{*first, *written, ms_between(spawn_time, end_time)};
+  const auto first = number_after(text, "first frame drawn "),
+             written = number_after(text, kWrittenMarker);
+  if (!line_seen || !first || !written) return std::nullopt;
+  const double arrival = ms_between(spawn_time, line_time);
+  return Run{ms_between(line_time, end_time), arrival - (*written - *first), *first,
+             arrival - *written};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void BM_GameProcessToFirstFrameAndExit(benchmark::State& state) {
@@ -80,20 +116,22 @@ void BM_GameProcessToFirstFrameAndExit(benchmark::State& state) {
   const fs::path folder = fs::temp_directory_path() / ("rp-startup-" + std::to_string(getpid()));
   fs::create_directories(folder);
   if (!run_game(folder)) state.SkipWithError("the game did not run");  // also warms the caches
-  double first_frame = 0, exit = 0;
+  std::vector<double> exit, first_frame, game_first_frame, handover;
   for (auto _ : state) {
     const std::optional<Run> run = run_game(folder);
     if (!run) {
       state.SkipWithError("the game did not run");
       break;
     }
-    first_frame += run->first_frame_ms;
-    // The game's clock starts a moment after the spawn: this errs on the long side.
-    exit += run->process_ms - run->written_ms;
+    exit.push_back(run->exit_ms);
+    first_frame.push_back(run->first_frame_ms);
+    game_first_frame.push_back(run->game_first_frame_ms);
+    handover.push_back(run->handover_ms);
   }
-  const double n = static_cast<double>(state.iterations());
-  state.counters["first_frame_ms"] = first_frame / n;
-  state.counters["exit_ms"] = exit / n;
+  state.counters["exit_ms"] = median(exit);
+  state.counters["first_frame_ms"] = median(first_frame);
+  state.counters["game_first_frame_ms"] = median(game_first_frame);
+  state.counters["handover_ms"] = median(handover);
   fs::remove_all(folder);
 }
 BENCHMARK(BM_GameProcessToFirstFrameAndExit)

@@ -78,6 +78,9 @@ int run_desktop_game(const GameOptions& options) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER,
                 std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen");
   }
+  // Made before the window, so it is the last thing closed: its device can close on its own
+  // thread meanwhile (see the end).
+  std::optional<engine::sdl::AudioMixer> audio;
   engine::sdl::Window window({"Ricochet Paint", options.width, options.height, screenshot});
   if (!window.ok()) {
     engine::Log::error("cannot open the game window: " + window.error());
@@ -98,7 +101,6 @@ int run_desktop_game(const GameOptions& options) {
   engine::sdl::TtfGlyphSource glyphs;
   engine::gl::Renderer renderer(window.gles(), world.resources().root(), images, glyphs);
   // A screenshot makes no sound: no audio device is opened (closing one waits on its thread).
-  std::optional<engine::sdl::AudioMixer> audio;
   if (!screenshot) audio.emplace(world.resources().root());
   engine::sdl::EventPump events(window);
   FramePacer pacer;
@@ -138,8 +140,9 @@ int run_desktop_game(const GameOptions& options) {
     }
     const bool due = frames > 0 ? frame >= frames : pilot && pilot->finished();
     if (screenshot && due) {
-      const auto pixels = renderer.read_pixels(width, height);
-      if (!engine::sdl::save_png(*options.screenshot, width, height, pixels)) return 1;
+      if (!engine::sdl::save_png(*options.screenshot, width, height,
+                                 renderer.read_pixels(width, height)))
+        return 1;
       const engine::gl::DrawStats& stats = renderer.last_frame();
       engine::Log::info("wrote " + *options.screenshot + " after " + std::to_string(frame) +
                         " frames (" + std::to_string(stats.draw_calls) + " draw calls, " +
@@ -156,6 +159,8 @@ int run_desktop_game(const GameOptions& options) {
         screenshot ? kScreenshotFrameTime : pacer.end_frame(world.time().target_frame_rate());
     dt = real;
   }
+  // The sound stops now; the device closes while the renderer, the world and the window go.
+  if (audio) audio->close_in_background();
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -15,15 +16,7 @@ constexpr int kPadding = 2;
 
 FontAtlas::FontAtlas(GlyphSource& glyphs) : glyphs_(glyphs) {
   if (!glyphs_.ok()) return;
-  std::vector<uint8_t> clear(static_cast<size_t>(kSize) * kSize * 4, 0);
-  glGenTextures(1, &texture_);
-  glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               clear.data());
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  make_texture();
   reset();
 }
 
@@ -31,10 +24,24 @@ FontAtlas::~FontAtlas() {
   if (texture_) glDeleteTextures(1, &texture_);
 }
 
+void FontAtlas::make_texture() {
+  if (texture_) glDeleteTextures(1, &texture_);
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  // Left unset: only the glyphs, each with a clear border (see pack), and the white block are
+  // ever sampled. RGBA, though the colour is always white: the software rasteriser samples
+  // four 8-bit channels faster than one swizzled channel.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size_, size_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
 void FontAtlas::reset() {
   cache_.clear();
   // A white block in the corner for plain rectangles.
-  std::vector<uint8_t> white(4 * 4 * 4, 255);
+  const std::vector<uint8_t> white(4 * 4 * 4, 255);
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE, white.data());
@@ -46,7 +53,14 @@ void FontAtlas::reset() {
 
 void FontAtlas::begin_frame() {
   if (!full_) return;
-  Log::info("glyph atlas filled up; starting it afresh");
+  if (size_ < kMaxSize) {
+    size_ *= 2;
+    Log::info("glyph atlas filled up; growing it to " + std::to_string(size_) + " x " +
+              std::to_string(size_));
+    make_texture();
+  } else {
+    Log::info("glyph atlas filled up; starting it afresh");
+  }
   reset();
 }
 
@@ -80,23 +94,37 @@ const FontAtlas::Glyph& FontAtlas::glyph(FontFace face, int pixels, char32_t cod
 
 bool FontAtlas::pack(const GlyphBitmap& bitmap, Glyph& g) {
   const int w = bitmap.width, h = bitmap.height;
-  if (pen_x_ + w + kPadding > kSize) {
+  if (pen_x_ + w + kPadding > size_) {
     pen_x_ = kPadding;
     pen_y_ += shelf_height_ + kPadding;
     shelf_height_ = 0;
   }
-  if (pen_y_ + h + kPadding > kSize || w + 2 * kPadding > kSize) {
+  if (pen_y_ + h + kPadding > size_ || w + 2 * kPadding > size_) {
     full_ = true;
     return false;
   }
-  std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 255);
-  for (size_t i = 0; i < bitmap.alpha.size(); ++i) pixels[i * 4 + 3] = bitmap.alpha[i];
+  // The glyph goes in white with its coverage in alpha, framed by a clear border one texel
+  // wide (inside the padding, clipped to the texture): filtering at its edges never reads what
+  // lay there before.
+  const int x0 = std::max(pen_x_ - 1, 0), y0 = std::max(pen_y_ - 1, 0);
+  const int x1 = std::min(pen_x_ + w + 1, size_), y1 = std::min(pen_y_ + h + 1, size_);
+  const int bordered_w = x1 - x0;
+  std::vector<uint8_t> pixels(static_cast<size_t>(bordered_w) * (y1 - y0) * 4, 0);
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) {
+      const size_t from = static_cast<size_t>(row) * w + col;
+      uint8_t* to =
+          &pixels[(static_cast<size_t>(pen_y_ - y0 + row) * bordered_w + (pen_x_ - x0 + col)) * 4];
+      to[0] = to[1] = to[2] = 255;
+      to[3] = from < bitmap.alpha.size() ? bitmap.alpha[from] : 255;
+    }
   glBindTexture(GL_TEXTURE_2D, texture_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, pen_x_, pen_y_, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, bordered_w, y1 - y0, GL_RGBA, GL_UNSIGNED_BYTE,
+                  pixels.data());
   g.drawn = true;
-  g.uv0 = Vec2(pen_x_, pen_y_) / static_cast<float>(kSize);
-  g.uv1 = Vec2(pen_x_ + w, pen_y_ + h) / static_cast<float>(kSize);
+  g.uv0 = Vec2(pen_x_, pen_y_) / static_cast<float>(size_);
+  g.uv1 = Vec2(pen_x_ + w, pen_y_ + h) / static_cast<float>(size_);
   g.left = bitmap.left;
   g.top = bitmap.top;
   g.size = {static_cast<float>(w), static_cast<float>(h)};

@@ -13,9 +13,11 @@ namespace engine::gl {
 // Glyphs from a GlyphSource, rasterised on demand at the pixel size they are drawn at, packed
 // into one shared texture (white, coverage in alpha), so every label of a frame can go in one
 // call. The texture also holds a white block, so plain rectangles share the call too.
+// It starts at a size that holds a few screens of text, doubling up to kMaxSize when it fills.
 class FontAtlas {
  public:
-  static constexpr int kSize = 2048;
+  static constexpr int kInitialSize = 1024;
+  static constexpr int kMaxSize = 2048;
 
   explicit FontAtlas(GlyphSource& glyphs);
   ~FontAtlas();
@@ -25,7 +27,8 @@ class FontAtlas {
   // False when the source has no font (text is then not drawn; an error says why).
   bool ok() const { return glyphs_.ok(); }
   GLuint texture() const { return texture_; }
-  Vec2 white_uv() const { return {2.0f / kSize, 2.0f / kSize}; }
+  int size() const { return size_; }
+  Vec2 white_uv() const { return {2.0f / size_, 2.0f / size_}; }
 
   struct Glyph {
     bool drawn = false;  // has pixels (a space has none)
@@ -39,16 +42,19 @@ class FontAtlas {
   const Glyph& glyph(FontFace face, int pixels, char32_t code);
   FontMetrics metrics(FontFace face, int pixels);
   float kerning(FontFace face, int pixels, char32_t left, char32_t right);
-  // Starts over when the texture filled up during the last frame (call between frames).
+  // Starts over, in a larger texture while it may grow, when the texture filled up during the
+  // last frame (call between frames).
   void begin_frame();
 
  private:
+  void make_texture();
   // Packs a bitmap into the texture; false when the texture is full.
   bool pack(const GlyphBitmap& bitmap, Glyph& glyph);
   void reset();
 
   GlyphSource& glyphs_;
   GLuint texture_ = 0;
+  int size_ = kInitialSize;
   // Shelf packing.
   int pen_x_ = 0, pen_y_ = 0, shelf_height_ = 0;
   bool full_ = false;

@@ -1,7 +1,8 @@
 #include "platform/gl/renderer.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "platform/gl/shaders.h"
@@ -9,6 +10,15 @@
 #include "platform/scene/world.h"
 
 namespace engine::gl {
+
+// libepoxy looks a GL function up on its first call, and first asks whether a GLX context is
+// current, through the GLX library when that is loaded. While it is not (an EGL context: no
+// display, Wayland, GLES) each asking searches the library path on disk: some 250 times in a
+// run, 20 ms of the first frame and 2 ms of the exit here. Loaded once and kept, the library
+// answers at once that none is; where it is not installed nothing changes.
+Renderer::EntryPointLookup::EntryPointLookup() {
+  [[maybe_unused]] static void* const library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+}
 
 Renderer::Renderer(bool gles, std::filesystem::path assets_root, const ImageSource& images,
                    GlyphSource& glyphs)
@@ -166,7 +176,16 @@ void Renderer::render(World& world, int width, int height) {
     if (camera->target_texture) camera->target_texture->render_target = true;
   shown_targets_ = scene_.camera_textures_worn();
   interface_.shown_camera_textures(world, Vec2(width, height), shown_targets_);
-  std::erase_if(camera_targets_, [](const CameraTarget& t) { return !t.camera; });
+  // The buffers of a picture that nothing shows go (and with them its GL texture, which is
+  // only ever drawn into): a frame that shows it again makes them anew and draws it first.
+  std::erase_if(camera_targets_, [this](const CameraTarget& t) {
+    const Texture* target = t.camera ? t.camera->target_texture.get() : nullptr;
+    if (target &&
+        std::find(shown_targets_.begin(), shown_targets_.end(), target) != shown_targets_.end())
+      return false;
+    if (target) textures_.forget(*target);
+    return true;
+  });
   for (Camera* camera : cameras) {
     const TexturePtr& target = camera->target_texture;
     if (!target || target->width <= 0 || target->height <= 0) continue;
@@ -210,16 +229,17 @@ void Renderer::render(World& world, int width, int height) {
 }
 
 std::vector<uint8_t> Renderer::read_pixels(int width, int height) const {
-  std::vector<uint8_t> bottom_up(static_cast<size_t>(width) * height * 4);
+  std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottom_up.data());
-  std::vector<uint8_t> top_down(bottom_up.size());
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  // GL gives the bottom row first: turned over in place.
   const size_t row = static_cast<size_t>(width) * 4;
-  for (int y = 0; y < height; ++y)
-    std::memcpy(&top_down[static_cast<size_t>(y) * row],
-                &bottom_up[static_cast<size_t>(height - 1 - y) * row], row);
-  return top_down;
+  for (int y = 0; y < height / 2; ++y) {
+    uint8_t* top = &rows[static_cast<size_t>(y) * row];
+    std::swap_ranges(top, top + row, &rows[static_cast<size_t>(height - 1 - y) * row]);
+  }
+  return rows;
 }
 
 }  // namespace engine::gl

@@ -60,6 +60,10 @@ class Renderer {
   // Binds the window's framebuffer with drawing kept to the play area.
   static void bind_play_area(const PlayArea& area);
 
+  // Made first, before anything calls GL: keeps GL functions quick to look up (renderer.cpp).
+  struct EntryPointLookup {
+    EntryPointLookup();
+  } entry_point_lookup_;
   MeshLibrary meshes_;
   TextureCache textures_;
   FontAtlas fonts_;

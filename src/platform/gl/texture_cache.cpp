@@ -46,19 +46,23 @@ GLuint TextureCache::upload(Texture& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     return id;
   }
+  // A picture read from its file goes to the GL and is not kept: the texture learns only its
+  // size, and another cache that needs it reads the file again.
+  TexturePtr file;
   if (texture.rgba.empty() && texture.name.ends_with(".png")) {
-    if (TexturePtr file = images_.load(root_ / texture.name, texture.name)) {
+    file = images_.load(root_ / texture.name, texture.name);
+    if (file) {
       texture.width = file->width;
       texture.height = file->height;
-      texture.rgba = std::move(file->rgba);
     }
   }
-  const size_t needed = static_cast<size_t>(texture.width) * texture.height * 4;
-  if (texture.width <= 0 || texture.height <= 0 || texture.rgba.size() < needed) {
+  const Texture& pixels = file ? *file : texture;
+  const size_t needed = static_cast<size_t>(pixels.width) * pixels.height * 4;
+  if (pixels.width <= 0 || pixels.height <= 0 || pixels.rgba.size() < needed) {
     Log::error("texture \"" + texture.name + "\" has no pixels to draw; drawn white");
     return 0;
   }
-  return make_texture(texture.width, texture.height, texture.rgba.data(), true);
+  return make_texture(pixels.width, pixels.height, pixels.rgba.data(), true);
 }
 
 GLuint TextureCache::get(const TexturePtr& texture) {
@@ -78,6 +82,13 @@ GLuint TextureCache::get(const TexturePtr& texture) {
   GLuint id = upload(*texture);
   entries_[texture.get()] = {texture, id, texture->width, texture->height};
   return id ? id : white_;
+}
+
+void TextureCache::forget(const Texture& texture) {
+  auto it = entries_.find(&texture);
+  if (it == entries_.end()) return;
+  glDeleteTextures(1, &it->second.id);
+  entries_.erase(it);
 }
 
 void TextureCache::sweep() {

@@ -14,7 +14,7 @@ namespace engine::gl {
 // GL textures for the engine's textures, made on first use and dropped once the engine's
 // texture is gone. A texture with no pixels whose name ends in ".png" is read from that file
 // under the assets folder by the image source (so scenes can name shipped pictures without
-// decoding them).
+// decoding them); its pixels then live in the GL only, the texture learning its size.
 // A texture marked render_target gets an empty GL texture that a camera draws into.
 class TextureCache {
  public:
@@ -28,6 +28,8 @@ class TextureCache {
   GLuint white() const { return white_; }
   // Forgets textures whose engine texture has gone (once a frame).
   void sweep();
+  // Drops the GL texture of one that is still there (it is made again if asked for).
+  void forget(const Texture& texture);
 
  private:
   struct Entry {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <system_error>
+#include <utility>
 
 #include "platform/core/log.h"
 #include "platform/scene/world.h"
@@ -57,9 +59,23 @@ bool AudioMixer::open_device() {
 }
 
 AudioMixer::~AudioMixer() {
-  if (open_) {
-    Mix_HaltMusic();
-    Mix_HaltChannel(-1);
+  if (!closed_) {
+    halt();
+    close_device(open_);
+  }
+  if (closing_.joinable()) closing_.join();
+  // Here rather than on the closing thread: SDL counts its subsystems unguarded.
+  if (sdl_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioMixer::halt() {
+  if (!open_) return;
+  Mix_HaltMusic();
+  Mix_HaltChannel(-1);
+}
+
+void AudioMixer::close_device(bool device_open) {
+  if (device_open) {
     for (auto& [file, m] : music_)
       if (m) Mix_FreeMusic(m);
     for (auto& [file, c] : chunks_)
@@ -67,7 +83,19 @@ AudioMixer::~AudioMixer() {
     Mix_CloseAudio();
   }
   Mix_Quit();
-  if (sdl_audio_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void AudioMixer::close_in_background() {
+  if (closed_) return;
+  closed_ = true;
+  halt();
+  // From here the closing thread has the sounds to itself: update() no longer touches them.
+  const bool was_open = std::exchange(open_, false);
+  try {
+    closing_ = std::thread([this, was_open] { close_device(was_open); });
+  } catch (const std::system_error&) {  // no thread to be had: closed here and now
+    close_device(was_open);
+  }
 }
 
 bool AudioMixer::clip_has_file(const AudioClip& clip) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/audio/audio_source.h"
@@ -46,6 +47,11 @@ class AudioMixer {
   // Effects started so far (for tests and the log).
   long effects_started() const { return effects_started_; }
 
+  // Stops every sound at once and closes the device on a thread of its own, for the game's
+  // end: closing waits while SDL's device thread plays out about two buffers, time the rest of
+  // the teardown can use. The mixer plays nothing more; its destructor waits for the closing.
+  void close_in_background();
+
  private:
   struct Voice {
     Ref<AudioSource> source;
@@ -56,6 +62,9 @@ class AudioMixer {
   };
 
   bool open_device();
+  void halt();
+  // Frees the sounds and closes the device, when it was open, and the mixer (sound halted).
+  void close_device(bool device_open);
   // The loaded sound of a clip's file; nothing (reported once) for a clip with no file or a
   // file that does not load.
   Mix_Chunk* chunk(const AudioClip& clip);
@@ -75,6 +84,8 @@ class AudioMixer {
   std::set<std::string> fileless_;            // clips reported for having no file
   long effects_started_ = 0;
   float gain_ = 1;
+  bool closed_ = false;  // close_in_background() has been called
+  std::thread closing_;
 };
 
 }  // namespace engine::sdl

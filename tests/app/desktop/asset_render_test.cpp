@@ -122,7 +122,8 @@ class LevelPicturesTest : public RenderTest {
   Vec2 on_screen(const engine::Vec3& p) {
     return Vec2(engine::Camera::main(world)->world_to_screen(p));
   }
-  static bool decoded(const engine::TexturePtr& t) { return t && t->width > 0 && !t->rgba.empty(); }
+  // Read from its file by the renderer: its size is known (its pixels went to the GL alone).
+  static bool decoded(const engine::TexturePtr& t) { return t && t->width > 0 && t->height > 0; }
   static std::string name_of(const engine::TexturePtr& t) { return t ? t->name : "no texture"; }
 };
 

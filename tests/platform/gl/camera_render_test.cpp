@@ -102,6 +102,7 @@ TEST_F(CameraRenderTest, ATextureCameraDrawsOnlyWhileShownAndOnlyItsLayers) {
   };
   const Case cases[] = {{"shown", true, 1, {0, 0}, 1},
                         {"hidden", false, 1, {0, 0}, 0},
+                        {"shown again (its buffers made anew)", true, 1, {0, 0}, 1},
                         {"faded out", true, 0, {0, 0}, 0},
                         {"off the screen", true, 1, {5000, 0}, 0}};
   for (const Case& c : cases) {

@@ -171,6 +171,38 @@ TEST_F(AudioMixerTest, AGainScalesTheMusicAndTheEffectsAlike) {
   Mix_HaltMusic();
 }
 
+// The game's end: the sound stops and the device closes on its own thread, which the
+// destructor waits for, so the next mixer finds the device free.
+TEST_F(AudioMixerTest, ClosingInTheBackgroundPlaysNothingMoreAndFreesTheDevice) {
+  auto& o = object("Sound");
+  auto& music = o.add_component<engine::AudioSource>();
+  music.clip = clip("Game Music", "sounds/game_music.ogg");
+  music.loop = true;
+  auto& effects = o.add_component<engine::AudioSource>();
+  step();
+  {
+    engine::sdl::AudioMixer mixer(RP_ASSETS_DIR);
+    ASSERT_TRUE(mixer.ok());
+    music.play();
+    effects.play_one_shot(clip("Blast", "sounds/blast.wav"));
+    mixer.update(world);
+    ASSERT_EQ(sounding(), 2);
+    mixer.close_in_background();
+    EXPECT_FALSE(mixer.ok());
+    effects.play_one_shot(clip("Click", "sounds/click.wav"));
+    mixer.update(world);
+    mixer.close_in_background();  // once is enough
+    EXPECT_EQ(mixer.effects_started(), 1);
+  }
+  engine::sdl::AudioMixer again(RP_ASSETS_DIR);
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(sounding(), 0);
+  music.play();
+  again.update(world);
+  EXPECT_EQ(Mix_PlayingMusic(), 1);
+  Mix_HaltMusic();
+}
+
 TEST_F(AudioMixerTest, PlaysEachClipFromItsOwnFileAndReportsFaultsOnce) {
   engine::sdl::AudioMixer mixer(RP_ASSETS_DIR);
   ASSERT_TRUE(mixer.ok());
