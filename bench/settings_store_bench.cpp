@@ -49,6 +49,15 @@ void BM_SetInt(benchmark::State& state) {
 }
 BENCHMARK(BM_SetInt)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// The value the file holds already: read and left, no commit.
+void BM_SetIntUnchanged(benchmark::State& state) {
+  BenchStore store;
+  if (!store) return state.SkipWithError("cannot open the settings file");
+  store->set_int("LevelNumber", 25);
+  for (auto _ : state) store->set_int("LevelNumber", 25);
+}
+BENCHMARK(BM_SetIntUnchanged)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
 void BM_SetString(benchmark::State& state) {
   BenchStore store;
   if (!store) return state.SkipWithError("cannot open the settings file");
