@@ -26,17 +26,9 @@ Renderer::Renderer(bool gles, std::filesystem::path assets_root, const ImageSour
       fonts_(glyphs),
       scene_(gles, meshes_, textures_),
       interface_(gles, textures_, fonts_),
-      post_flat_("post (flat)", shaders::kPostVertex,
-                 (std::string(shaders::kPostCommon) + shaders::kPostFlatFragment).c_str(), gles),
-      post_edge_("post (edges)", shaders::kPostVertex,
-                 (std::string(shaders::kPostCommon) + shaders::kPostEdgeFragment).c_str(), gles),
+      gles_(gles),
       backdrop_("backdrop", shaders::kBackdropVertex, shaders::kBackdropFragment, gles) {
   glGenVertexArrays(1, &post_vao_);
-  for (ShaderProgram* p : {&post_flat_, &post_edge_}) {
-    p->use();
-    p->set("u_scene", 0);
-    p->set("u_scene_linear", 1);
-  }
   // The post passes read the scene through both samplers: most taps sit on texel centres, where
   // a point sample gives the filtered value at a quarter of the software rasteriser's cost.
   glGenSamplers(1, &point_sampler_);
@@ -88,6 +80,27 @@ void Renderer::bind_play_area(const PlayArea& area) {
   glEnable(GL_SCISSOR_TEST);
 }
 
+void Renderer::build_post_passes(const ColourGrading& grading, bool fxaa) {
+  if (post_.flat && post_.grading == grading && post_.fxaa == fxaa) return;
+  const std::string constants = glsl_constant("kGrade", grading.matrix) +
+                                glsl_constant("kGradeOffset", grading.offset) +
+                                glsl_constant("kVignette", grading.vignette) + "#define FXAA " +
+                                (fxaa ? "1" : "0") + "\n" + shaders::kPostCommon;
+  post_ = {grading, fxaa, nullptr, nullptr};
+  post_.flat = std::make_unique<ShaderProgram>(
+      "post (flat)", shaders::kPostVertex, (constants + shaders::kPostFlatFragment).c_str(), gles_);
+  if (fxaa)
+    post_.edge =
+        std::make_unique<ShaderProgram>("post (edges)", shaders::kPostVertex,
+                                        (constants + shaders::kPostEdgeFragment).c_str(), gles_);
+  for (ShaderProgram* p : {post_.flat.get(), post_.edge.get()}) {
+    if (!p) continue;
+    p->use();
+    p->set("u_scene", 0);
+    p->set("u_scene_linear", 1);
+  }
+}
+
 void Renderer::post_process(World& world, const Camera& camera, const PlayArea& area) {
   const PostProcessProfile* profile = nullptr;
   if (camera.post_processing)
@@ -100,18 +113,10 @@ void Renderer::post_process(World& world, const Camera& camera, const PlayArea& 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   const bool fxaa = camera.anti_aliasing == AntiAliasing::FastApproximate;
-  for (ShaderProgram* p : {&post_flat_, &post_edge_}) {
-    p->use();
-    p->set("u_texel", Vec2(1.0f / area.width, 1.0f / area.height));
-    p->set("u_fxaa", fxaa ? 1 : 0);
-    p->set("u_grade", profile ? 1 : 0);
-    if (profile) {
-      p->set("u_exposure", profile->exposure);
-      p->set("u_contrast", profile->contrast);
-      p->set("u_saturation", profile->saturation);
-      p->set("u_tint", Vec3(profile->tint.r, profile->tint.g, profile->tint.b));
-      p->set("u_vignette", profile->vignette_intensity);
-    }
+  build_post_passes(colour_grading(profile), fxaa);
+  if (fxaa) {
+    post_.edge->use();
+    post_.edge->set("u_texel", Vec2(1.0f / area.width, 1.0f / area.height));
   }
   for (GLuint unit : {0u, 1u}) {
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -126,14 +131,14 @@ void Renderer::post_process(World& world, const Camera& camera, const PlayArea& 
     glStencilFunc(GL_ALWAYS, 1, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
   }
-  post_flat_.use();
+  post_.flat->use();
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.draw_calls;
   ++stats_.post_draw_calls;
   if (fxaa) {
     glStencilFunc(GL_EQUAL, 0, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    post_edge_.use();
+    post_.edge->use();
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.draw_calls;
     ++stats_.post_draw_calls;

@@ -20,6 +20,7 @@
 #include "platform/render/camera.h"
 #include "platform/render/glyph_source.h"
 #include "platform/render/image_source.h"
+#include "platform/render/volume.h"
 #include "platform/scene/play_area.h"
 
 namespace engine {
@@ -57,6 +58,8 @@ class Renderer {
  private:
   void draw_camera(const Camera& camera, Vec2 size, bool screen, bool clear_colour);
   void post_process(World& world, const Camera& camera, const PlayArea& area);
+  // The post passes for this grading, built again only when it changes.
+  void build_post_passes(const ColourGrading& grading, bool fxaa);
   // Binds the window's framebuffer with drawing kept to the play area.
   static void bind_play_area(const PlayArea& area);
 
@@ -70,8 +73,12 @@ class Renderer {
   SceneRenderer scene_;
   InterfaceRenderer interface_;
   ParticleField particles_;
-  ShaderProgram post_flat_;
-  ShaderProgram post_edge_;
+  bool gles_;
+  struct PostPasses {
+    ColourGrading grading;
+    bool fxaa = false;
+    std::unique_ptr<ShaderProgram> flat, edge;  // edge: with FXAA only
+  } post_;
   ShaderProgram backdrop_;
   Framebuffer post_target_;
   GLuint post_vao_ = 0;

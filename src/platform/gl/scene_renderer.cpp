@@ -82,14 +82,25 @@ std::optional<Vec4> shadow_shape(const MeshRenderer& r, float floor, Vec4& cente
   return Vec4{half.x * grow, half.z * grow, radius, strength * fade};
 }
 
+std::string lit_fragment() {
+  return glsl_constant("kLightDirection", kLightDirection) +
+         glsl_constant("kLightColor", kLightColor) + glsl_constant("kSky", kSky) +
+         glsl_constant("kGround", kGround) + shaders::kMeshLitFragment;
+}
+
+std::string with_softness(const char* source) {
+  return glsl_constant("kSoftness", kShadowSoftness) + source;
+}
+
 }  // namespace
 
 SceneRenderer::SceneRenderer(bool gles, MeshLibrary& meshes, TextureCache& textures)
     : meshes_(meshes),
       textures_(textures),
-      lit_("mesh", shaders::kMeshVertex, shaders::kMeshLitFragment, gles),
+      lit_("mesh", shaders::kMeshVertex, lit_fragment().c_str(), gles),
       unlit_("decal", shaders::kMeshVertex, shaders::kMeshUnlitFragment, gles),
-      shadow_("shadow", shaders::kShadowVertex, shaders::kShadowFragment, gles),
+      shadow_("shadow", with_softness(shaders::kShadowVertex).c_str(),
+              with_softness(shaders::kShadowFragment).c_str(), gles),
       particle_("particle", shaders::kParticleVertex, shaders::kParticleFragment, gles),
       ribbon_("ribbon", shaders::kRibbonVertex, shaders::kRibbonFragment, gles) {
   GLuint buffers[4];
@@ -316,7 +327,6 @@ void SceneRenderer::draw_shadows(const Mat4& view_projection, LayerMask mask, Dr
   if (shadows->empty()) return;
   shadow_.use();
   shadow_.set("u_view_projection", view_projection);
-  shadow_.set("u_softness", kShadowSoftness);
   const MeshLibrary::Mesh& quad = meshes_.mesh(MeshShape::Quad);
   glBindVertexArray(quad.vao);
   glBindBuffer(GL_ARRAY_BUFFER, shadow_buffer_);
@@ -402,10 +412,6 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
 
   lit_.use();
   lit_.set("u_view_projection", view_projection);
-  lit_.set("u_light_direction", kLightDirection);
-  lit_.set("u_light_color", kLightColor);
-  lit_.set("u_sky", kSky);
-  lit_.set("u_ground", kGround);
   lit_.set("u_camera", eye);
   draw_instances(visible(opaque_, camera, size), lit_, instance_buffer_, stats);
   if (behind_opaque) {

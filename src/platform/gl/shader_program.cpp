@@ -1,5 +1,6 @@
 #include "platform/gl/shader_program.h"
 
+#include <cstdio>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/log.h"
@@ -27,7 +28,37 @@ GLuint compile(const std::string& name, GLenum stage, const char* source, bool g
   return shader;
 }
 
+// A float literal that GLSL ES reads as a float too: "1.0", not "1"; nine digits keep every bit.
+std::string literal(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+  std::string s = text;
+  if (s.find_first_of(".e") == std::string::npos) s += ".0";
+  return s;
+}
+
+std::string literals(const float* values, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += (i ? ", " : "") + literal(values[i]);
+  return s;
+}
+
 }  // namespace
+
+std::string glsl_constant(std::string_view name, float value) {
+  return "const float " + std::string(name) + " = " + literal(value) + ";\n";
+}
+
+std::string glsl_constant(std::string_view name, const Vec3& value) {
+  return "const vec3 " + std::string(name) + " = vec3(" + literals(glm::value_ptr(value), 3) +
+         ");\n";
+}
+
+std::string glsl_constant(std::string_view name, const glm::mat3& value) {
+  // Column by column, as GLSL's constructor takes them.
+  return "const mat3 " + std::string(name) + " = mat3(" + literals(glm::value_ptr(value), 9) +
+         ");\n";
+}
 
 ShaderProgram::ShaderProgram(const std::string& name, const char* vertex, const char* fragment,
                              bool gles) {
@@ -62,6 +93,10 @@ GLint ShaderProgram::uniform(const char* name) {
   GLint location = glGetUniformLocation(program_, name);
   uniforms_.emplace(name, location);
   return location;
+}
+
+void ShaderProgram::set(const char* name, const glm::mat3& m) {
+  glUniformMatrix3fv(uniform(name), 1, GL_FALSE, glm::value_ptr(m));
 }
 
 void ShaderProgram::set(const char* name, const Mat4& m) {

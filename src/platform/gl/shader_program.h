@@ -3,11 +3,18 @@
 #include <epoxy/gl.h>
 
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "platform/core/math.h"
 
 namespace engine::gl {
+
+// GLSL declarations of constants the C++ side owns, to go in front of a source. On a software
+// rasteriser a constant costs nothing per pixel, where each use of a uniform is a load.
+std::string glsl_constant(std::string_view name, float value);
+std::string glsl_constant(std::string_view name, const Vec3& value);
+std::string glsl_constant(std::string_view name, const glm::mat3& value);
 
 // A linked vertex + fragment program. Sources carry no #version line: the right one for the
 // context (GLSL ES 3.00 or GLSL 3.30 core) goes in front, so one source serves both.
@@ -28,6 +35,7 @@ class ShaderProgram {
   void set(const char* name, const Vec2& v) { glUniform2f(uniform(name), v.x, v.y); }
   void set(const char* name, const Vec3& v) { glUniform3f(uniform(name), v.x, v.y, v.z); }
   void set(const char* name, const Vec4& v) { glUniform4f(uniform(name), v.x, v.y, v.z, v.w); }
+  void set(const char* name, const glm::mat3& m);
   void set(const char* name, const Mat4& m);
 
  private:

@@ -13,14 +13,15 @@ layout(location = 6) in vec4 i_model3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_uv;
 uniform mat4 u_view_projection;
-out vec3 v_world;
+uniform vec3 u_camera;
+out vec3 v_to_eye;
 out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
-  v_world = world.xyz;
+  v_to_eye = u_camera - world.xyz;  // linear in the position, so it interpolates exactly
   v_normal = transpose(inverse(mat3(model))) * a_normal;
   v_uv = a_uv * i_uv.xy + i_uv.zw;
   v_color = i_color;
@@ -28,38 +29,34 @@ void main() {
 }
 )";
 
+// The light (kLightDirection towards it, kLightColor, kSky, kGround) comes in front as constants.
 const char* const kMeshLitFragment = R"(
-in vec3 v_world;
+in vec3 v_to_eye;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
-uniform vec3 u_light_direction;  // towards the light
-uniform vec3 u_light_color;
-uniform vec3 u_sky;
-uniform vec3 u_ground;
-uniform vec3 u_camera;
 out vec4 o_color;
 void main() {
   vec3 n = normalize(v_normal);
   vec4 albedo = texture(u_texture, v_uv) * v_color;
-  vec3 to_eye = normalize(u_camera - v_world);
-  float lambert = max(dot(n, u_light_direction), 0.0);
-  vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
-  vec3 half_way = normalize(u_light_direction + to_eye);
+  vec3 to_eye = normalize(v_to_eye);
+  float lambert = max(dot(n, kLightDirection), 0.0);
+  vec3 ambient = mix(kGround, kSky, n.y * 0.5 + 0.5);
+  vec3 half_way = normalize(kLightDirection + to_eye);
   // Powers by multiplication: pow() costs a log and an exp per pixel on a software rasteriser.
   float h = max(dot(n, half_way), 0.0);
   float h2 = h * h, h4 = h2 * h2, h8 = h4 * h4, h16 = h8 * h8;
   float shine = h16 * h16 * h8 * 0.22;  // h^40
   float e = 1.0 - max(dot(n, to_eye), 0.0);
   float rim = e * e * e * 0.12;
-  vec3 color = albedo.rgb * (ambient + lambert * u_light_color) + vec3(shine + rim);
+  vec3 color = albedo.rgb * (ambient + lambert * kLightColor) + vec3(shine + rim);
   o_color = vec4(color, albedo.a);
 }
 )";
 
 const char* const kMeshUnlitFragment = R"(
-in vec3 v_world;
+in vec3 v_to_eye;
 in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
@@ -71,16 +68,16 @@ void main() {
 }
 )";
 
+// kSoftness, the world units either side of a shadow's edge, comes in front of both stages.
 const char* const kShadowVertex = R"(
 layout(location = 0) in vec3 a_position;  // the unit quad, x-y in -0.5..0.5
 layout(location = 3) in vec4 i_center;     // ground point, yaw in radians
 layout(location = 4) in vec4 i_shape;      // half size x, half size z, corner radius, strength
 uniform mat4 u_view_projection;
-uniform float u_softness;
 out vec2 v_local;
 out vec4 v_shape;
 void main() {
-  vec2 extent = i_shape.xy + vec2(u_softness);
+  vec2 extent = i_shape.xy + vec2(kSoftness);
   vec2 local = a_position.xy * 2.0 * extent;
   float c = cos(i_center.w), s = sin(i_center.w);
   // Engine yaw turns +z towards +x.
@@ -94,12 +91,11 @@ void main() {
 const char* const kShadowFragment = R"(
 in vec2 v_local;
 in vec4 v_shape;
-uniform float u_softness;
 out vec4 o_color;
 void main() {
   vec2 q = abs(v_local) - v_shape.xy + vec2(v_shape.z);
   float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - v_shape.z;
-  float a = 1.0 - smoothstep(-u_softness, u_softness, d);
+  float a = 1.0 - smoothstep(-kSoftness, kSoftness, d);
   o_color = vec4(0.02, 0.02, 0.06, a * a * v_shape.w);
 }
 )";
@@ -232,18 +228,13 @@ void main() {
 }
 )";
 
+// The colour grading (kGrade, kGradeOffset, kVignette) and FXAA (1 or 0) come in front as
+// constants.
 const char* const kPostCommon = R"(
 in vec2 v_uv;
 uniform sampler2D u_scene;         // point sampled: taps on texel centres
 uniform sampler2D u_scene_linear;  // the same picture, filtered: taps between them
 uniform vec2 u_texel;
-uniform int u_fxaa;
-uniform int u_grade;
-uniform float u_exposure;
-uniform float u_contrast;
-uniform float u_saturation;
-uniform vec3 u_tint;
-uniform float u_vignette;
 out vec4 o_color;
 
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
@@ -262,26 +253,24 @@ bool on_edge(out vec3 m, out vec4 corners, out float lo, out float hi) {
   return hi - lo >= max(0.0312, hi * 0.125);
 }
 
+// The window's 8-bit channels clamp what this returns.
 vec3 grade(vec3 c) {
-  if (u_grade == 1) {
-    c *= exp2(u_exposure);
-    c = (c - 0.5) * (1.0 + u_contrast) + 0.5;
-    c = mix(vec3(luma(c)), c, 1.0 + u_saturation);
-    c *= u_tint;
-    vec2 d = v_uv - 0.5;
-    c *= 1.0 - u_vignette * smoothstep(0.25, 0.9, dot(d, d) * 2.2);
-  }
-  return clamp(c, 0.0, 1.0);
+  vec2 d = v_uv - 0.5;
+  float dim = 1.0 - kVignette * smoothstep(0.25, 0.9, dot(d, d) * 2.2);
+  return (kGrade * c + kGradeOffset) * dim;
 }
 )";
 
 const char* const kPostFlatFragment = R"(
 void main() {
+#if FXAA
   vec3 m;
   vec4 corners;
   float lo, hi;
-  bool edge = on_edge(m, corners, lo, hi);
-  if (u_fxaa == 1 && edge) discard;
+  if (on_edge(m, corners, lo, hi)) discard;
+#else
+  vec3 m = texture(u_scene, v_uv).rgb;
+#endif
   o_color = vec4(grade(m), 1.0);
 }
 )";

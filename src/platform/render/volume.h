@@ -17,6 +17,19 @@ struct PostProcessProfile {
 };
 using PostProcessProfilePtr = std::shared_ptr<PostProcessProfile>;
 
+// A profile's colour grading as the renderer applies it to each pixel: exposure, contrast,
+// saturation and tint are each linear in the colour, so together they are one matrix and an
+// offset; the vignette then darkens towards the corners. Folded once per frame, the per-pixel
+// cost is a matrix product instead of an exponential and four passes over the colour.
+struct ColourGrading {
+  glm::mat3 matrix{1};
+  Vec3 offset{0};
+  float vignette = 0;
+  bool operator==(const ColourGrading&) const = default;
+};
+// The grading of `profile`; none (identity, no vignette) without one.
+ColourGrading colour_grading(const PostProcessProfile* profile);
+
 // Applies a post-processing profile to every camera that has post-processing on.
 class Volume : public Component {
  public:
