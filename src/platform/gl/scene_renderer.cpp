@@ -82,10 +82,11 @@ std::optional<Vec4> shadow_shape(const MeshRenderer& r, float floor, Vec4& cente
   return Vec4{half.x * grow, half.z * grow, radius, strength * fade};
 }
 
-std::string lit_fragment() {
+std::string lit_fragment(bool textured) {
   return glsl_constant("kLightDirection", kLightDirection) +
          glsl_constant("kLightColor", kLightColor) + glsl_constant("kSky", kSky) +
-         glsl_constant("kGround", kGround) + shaders::kMeshLitFragment;
+         glsl_constant("kGround", kGround) + "#define TEXTURED " + (textured ? "1" : "0") + "\n" +
+         shaders::kMeshLitFragment;
 }
 
 std::string with_softness(const char* source) {
@@ -97,7 +98,8 @@ std::string with_softness(const char* source) {
 SceneRenderer::SceneRenderer(bool gles, MeshLibrary& meshes, TextureCache& textures)
     : meshes_(meshes),
       textures_(textures),
-      lit_("mesh", shaders::kMeshVertex, lit_fragment().c_str(), gles),
+      lit_("mesh", shaders::kMeshVertex, lit_fragment(true).c_str(), gles),
+      lit_plain_("mesh (no picture)", shaders::kMeshVertex, lit_fragment(false).c_str(), gles),
       unlit_("decal", shaders::kMeshVertex, shaders::kMeshUnlitFragment, gles),
       shadow_("shadow", with_softness(shaders::kShadowVertex).c_str(),
               with_softness(shaders::kShadowFragment).c_str(), gles),
@@ -291,18 +293,21 @@ const std::vector<SceneRenderer::Batch>& SceneRenderer::visible(const std::vecto
   return culled_;
 }
 
-void SceneRenderer::draw_instances(const std::vector<Batch>& batches, ShaderProgram& program,
-                                   GLuint buffer, DrawStats& stats) {
+void SceneRenderer::draw_instances(const std::vector<Batch>& batches, ShaderProgram& textured,
+                                   ShaderProgram* plain, GLuint buffer, DrawStats& stats) {
   std::vector<Instance> all;
   for (const Batch& b : batches) all.insert(all.end(), b.instances.begin(), b.instances.end());
   if (all.empty()) return;
-  program.use();
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), all.data(),
                GL_STREAM_DRAW);
   glActiveTexture(GL_TEXTURE0);
   size_t first = 0;
+  const ShaderProgram* in_use = nullptr;
   for (const Batch& b : batches) {
+    const ShaderProgram* program = plain && !b.texture ? plain : &textured;
+    if (program != in_use) program->use();
+    in_use = program;
     const MeshLibrary::Mesh& mesh = meshes_.mesh(b.shape);
     glBindVertexArray(mesh.vao);
     bind_instance_attributes(buffer, first);
@@ -410,10 +415,12 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
 
-  lit_.use();
-  lit_.set("u_view_projection", view_projection);
-  lit_.set("u_camera", eye);
-  draw_instances(visible(opaque_, camera, size), lit_, instance_buffer_, stats);
+  for (ShaderProgram* p : {&lit_, &lit_plain_}) {
+    p->use();
+    p->set("u_view_projection", view_projection);
+    p->set("u_camera", eye);
+  }
+  draw_instances(visible(opaque_, camera, size), lit_, &lit_plain_, instance_buffer_, stats);
   if (behind_opaque) {
     glDisable(GL_CULL_FACE);
     behind_opaque();
@@ -431,7 +438,7 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
   draw_shadows(view_projection, mask, stats);
   unlit_.use();
   unlit_.set("u_view_projection", view_projection);
-  draw_instances(visible(sprites_, camera, size), unlit_, instance_buffer_, stats);
+  draw_instances(visible(sprites_, camera, size), unlit_, nullptr, instance_buffer_, stats);
   glDisable(GL_POLYGON_OFFSET_FILL);
 
   if (!transparent_.empty()) {
@@ -448,8 +455,7 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
       batches.back().add(t.instance, t.layer);
     }
     glEnable(GL_CULL_FACE);
-    lit_.use();
-    draw_instances(batches, lit_, instance_buffer_, stats);
+    draw_instances(batches, lit_, &lit_plain_, instance_buffer_, stats);
     glDisable(GL_CULL_FACE);
   }
 

@@ -17,7 +17,7 @@ uniform vec3 u_camera;
 out vec3 v_to_eye;
 out vec3 v_normal;
 out vec2 v_uv;
-out vec4 v_color;
+flat out vec4 v_color;
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
@@ -29,17 +29,22 @@ void main() {
 }
 )";
 
-// The light (kLightDirection towards it, kLightColor, kSky, kGround) comes in front as constants.
+// The light (kLightDirection towards it, kLightColor, kSky, kGround) comes in front as constants,
+// and TEXTURED: 0 for meshes without a picture, which spares them the texture tap.
 const char* const kMeshLitFragment = R"(
 in vec3 v_to_eye;
 in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_color;
+flat in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
   vec3 n = normalize(v_normal);
+#if TEXTURED
   vec4 albedo = texture(u_texture, v_uv) * v_color;
+#else
+  vec4 albedo = v_color;
+#endif
   vec3 to_eye = normalize(v_to_eye);
   float lambert = max(dot(n, kLightDirection), 0.0);
   vec3 ambient = mix(kGround, kSky, n.y * 0.5 + 0.5);
@@ -59,7 +64,7 @@ const char* const kMeshUnlitFragment = R"(
 in vec3 v_to_eye;
 in vec3 v_normal;
 in vec2 v_uv;
-in vec4 v_color;
+flat in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
@@ -75,7 +80,7 @@ layout(location = 3) in vec4 i_center;     // ground point, yaw in radians
 layout(location = 4) in vec4 i_shape;      // half size x, half size z, corner radius, strength
 uniform mat4 u_view_projection;
 out vec2 v_local;
-out vec4 v_shape;
+flat out vec4 v_shape;
 void main() {
   vec2 extent = i_shape.xy + vec2(kSoftness);
   vec2 local = a_position.xy * 2.0 * extent;
@@ -90,7 +95,7 @@ void main() {
 
 const char* const kShadowFragment = R"(
 in vec2 v_local;
-in vec4 v_shape;
+flat in vec4 v_shape;
 out vec4 o_color;
 void main() {
   vec2 q = abs(v_local) - v_shape.xy + vec2(v_shape.z);
@@ -108,7 +113,7 @@ uniform mat4 u_view_projection;
 uniform vec3 u_camera_right;
 uniform vec3 u_camera_up;
 out vec2 v_corner;
-out vec4 v_color;
+flat out vec4 v_color;
 void main() {
   vec3 world = i_point.xyz + (u_camera_right * a_position.x + u_camera_up * a_position.y) * i_point.w;
   v_corner = a_position.xy * 2.0;
@@ -119,7 +124,7 @@ void main() {
 
 const char* const kParticleFragment = R"(
 in vec2 v_corner;
-in vec4 v_color;
+flat in vec4 v_color;
 out vec4 o_color;
 void main() {
   float r = length(v_corner);
