@@ -50,10 +50,16 @@ Renderer::~Renderer() {
 
 void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool clear_colour) {
   const Color& bg = camera.background;
+  // A screen camera's backdrop paints every pixel the scene leaves, so its colour needs no
+  // clear. Stencil goes with depth: nothing after here reads it, and clearing the two together
+  // is one plain fill where depth alone would keep the stencil bits of every pixel.
+  const bool backdrop = clear_colour && screen;
   glClearColor(bg.r, bg.g, bg.b, 1);
   glDepthMask(GL_TRUE);
-  glClear((clear_colour ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT);
-  if (!(clear_colour && screen)) {
+  glStencilMask(0xff);
+  glClear((clear_colour && !backdrop ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT |
+          GL_STENCIL_BUFFER_BIT);
+  if (!backdrop) {
     scene_.draw(camera, size, screen, particles_, stats_);
     return;
   }
@@ -154,16 +160,17 @@ void Renderer::post_process(World& world, const Camera& camera, const PlayArea& 
 void Renderer::render(World& world, int width, int height) {
   stats_ = {};
   const PlayArea area = PlayArea::fit(width, height);
-  // The bars beside (or above and below) the play area.
+  // The bars beside (or above and below) the play area, where there are any: the cameras
+  // clear the play area themselves. Depth and stencil go with it (the post passes count on a
+  // zero stencil); the two together are one plain fill.
+  const bool bars = area.width < width || area.height < height;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
-  // Depth and stencil go with it: one clear of the whole buffers is the cheapest, and the post
-  // passes count on a zero stencil.
   glClearColor(0, 0, 0, 1);
   glClearStencil(0);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glClear((bars ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   fonts_.begin_frame();
   textures_.sweep();
   scene_.collect(world);
