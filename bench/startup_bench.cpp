@@ -8,7 +8,9 @@
 //   game_first_frame_ms the game's own figure, from the desktop program's start (after the
 //                       hand-over from ricochet-paint and the loading of its libraries);
 //   handover_ms         the spawn to the desktop program's clock starting.
-// Each is the median of a repetition's runs.
+// Each is the median of a repetition's runs. BM_GameExitWithSound plays 20 frames in the game's
+// (offscreen) window with its sound device open and measures exit_ms from the game's
+// "quitting after N frames" line.
 //   SDL_VIDEODRIVER=offscreen bench_startup_bench
 
 #include <benchmark/benchmark.h>
@@ -33,6 +35,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kWrittenMarker = "picture written ";
+constexpr const char* kQuittingMarker = "quitting after ";
 
 struct Run {
   double exit_ms = 0;
@@ -52,12 +55,17 @@ std::optional<double> number_after(const std::string& text, const std::string& m
   return std::strtod(text.c_str() + at + marker.size(), nullptr);
 }
 
-// Runs the game once; nothing if it did not run and end well.
-std::optional<Run> run_game(const fs::path& folder) {
+// Runs the game once, for a screenshot of its first frame or, `windowed`, for 20 frames with its
+// sound on; nothing if it did not run and end well.
+std::optional<Run> run_game(const fs::path& folder, bool windowed = false) {
   const std::string picture = (folder / "first-frame.png").string();
   const std::string data = (folder / "data").string();
-  std::vector<std::string> args = {RP_GAME_BINARY, "--level", "26",       "--data-dir", data,
-                                   "--screenshot", picture,   "--frames", "1"};
+  std::vector<std::string> args = {RP_GAME_BINARY, "--level", "26", "--data-dir", data};
+  if (windowed)
+    args.insert(args.end(), {"--frames", "20"});
+  else
+    args.insert(args.end(), {"--screenshot", picture, "--frames", "1"});
+  const char* const marker = windowed ? kQuittingMarker : kWrittenMarker;
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -87,7 +95,7 @@ std::optional<Run> run_game(const fs::path& folder) {
       break;
     }
     text.append(chunk, static_cast<size_t>(n));
-    if (!line_seen && text.find(kWrittenMarker) != std::string::npos) {
+    if (!line_seen && text.find(marker) != std::string::npos) {
       clock_gettime(CLOCK_MONOTONIC, &line_time);
       line_seen = true;
     }
@@ -97,6 +105,8 @@ std::optional<Run> run_game(const fs::path& folder) {
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
     return std::nullopt;
   clock_gettime(CLOCK_MONOTONIC, &end_time);
+  if (windowed)
+    return line_seen ? std::optional(Run{ms_between(line_time, end_time)}) : std::nullopt;
   const auto first = number_after(text, "first frame drawn "),
              written = number_after(text, kWrittenMarker);
   if (!line_seen || !first || !written) return std::nullopt;
@@ -135,6 +145,30 @@ void BM_GameProcessToFirstFrameAndExit(benchmark::State& state) {
   fs::remove_all(folder);
 }
 BENCHMARK(BM_GameProcessToFirstFrameAndExit)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(15)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_GameExitWithSound(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  const fs::path folder = fs::temp_directory_path() / ("rp-exit-" + std::to_string(getpid()));
+  fs::create_directories(folder);
+  if (!run_game(folder, true)) state.SkipWithError("the game did not run");
+  std::vector<double> exit;
+  for (auto _ : state) {
+    const std::optional<Run> run = run_game(folder, true);
+    if (!run) {
+      state.SkipWithError("the game did not run");
+      break;
+    }
+    exit.push_back(run->exit_ms);
+  }
+  state.counters["exit_ms"] = median(exit);
+  fs::remove_all(folder);
+}
+BENCHMARK(BM_GameExitWithSound)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(15)

@@ -78,8 +78,7 @@ int run_desktop_game(const GameOptions& options) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER,
                 std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen");
   }
-  // Made before the window, so it is the last thing closed: its device can close on its own
-  // thread meanwhile (see the end).
+  // Made before the window, so it is the last thing to go.
   std::optional<engine::sdl::AudioMixer> audio;
   engine::sdl::Window window({"Ricochet Paint", options.width, options.height, screenshot});
   if (!window.ok()) {
@@ -115,6 +114,7 @@ int run_desktop_game(const GameOptions& options) {
   float dt = kScreenshotFrameTime;
   bool ad_to_show = options.show_ad.has_value();
   long first_frame_ms = 0;
+  int played = 0;
   for (int frame = 1;; ++frame) {
     if (!events.pump(world)) break;
     if (world.input().key_down(engine::Key::DebugView))
@@ -153,14 +153,17 @@ int run_desktop_game(const GameOptions& options) {
       return 0;
     }
     window.swap();
+    played = frame;
     if (frames > 0 && frame >= frames) break;
     // Screenshots advance game time by fixed frames, as fast as the machine draws them.
     const float real =
         screenshot ? kScreenshotFrameTime : pacer.end_frame(world.time().target_frame_rate());
     dt = real;
   }
-  // The sound stops now; the device closes while the renderer, the world and the window go.
-  if (audio) audio->close_in_background();
+  engine::Log::info("quitting after " + std::to_string(played) + " frames");
+  // The process ends after this: the sound stops now and its device is left for the end of the
+  // process to release.
+  if (audio) audio->leave_open_for_process_exit();
   return 0;
 }
 

@@ -160,17 +160,17 @@ void Renderer::post_process(World& world, const Camera& camera, const PlayArea& 
 void Renderer::render(World& world, int width, int height) {
   stats_ = {};
   const PlayArea area = PlayArea::fit(width, height);
-  // The bars beside (or above and below) the play area, where there are any: the cameras
-  // clear the play area themselves. Depth and stencil go with it (the post passes count on a
-  // zero stencil); the two together are one plain fill.
-  const bool bars = area.width < width || area.height < height;
+  // The bars beside (or above and below) the play area. Depth and stencil go with it (the post
+  // passes count on a zero stencil): one clear of the whole buffers is the cheapest. (Leaving
+  // the colour out where there are no bars saves little and makes Mesa's first frame 17 ms
+  // slower.)
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   glDisable(GL_SCISSOR_TEST);
   glClearColor(0, 0, 0, 1);
   glClearStencil(0);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);
-  glClear((bars ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
   fonts_.begin_frame();
   textures_.sweep();
   scene_.collect(world);

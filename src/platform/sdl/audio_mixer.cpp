@@ -98,6 +98,14 @@ void AudioMixer::close_in_background() {
   }
 }
 
+void AudioMixer::leave_open_for_process_exit() {
+  if (closed_) return;
+  closed_ = true;
+  halt();
+  open_ = false;
+  sdl_audio_ = false;  // quitting SDL's audio would close the device after all
+}
+
 bool AudioMixer::clip_has_file(const AudioClip& clip) {
   if (!clip.file.empty()) return true;
   if (fileless_.insert(clip.name).second)

@@ -51,6 +51,11 @@ class AudioMixer {
   // end: closing waits while SDL's device thread plays out about two buffers, time the rest of
   // the teardown can use. The mixer plays nothing more; its destructor waits for the closing.
   void close_in_background();
+  // Stops every sound at once and leaves the device open for the process's end to release,
+  // for when the process ends next: closing would wait while SDL's device thread plays out two
+  // more buffers (some 25 ms with a sound card). The device thread mixes silence until then;
+  // the mixer plays nothing more and its destructor leaves the device alone.
+  void leave_open_for_process_exit();
 
  private:
   struct Voice {
