@@ -10,6 +10,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "app/level/game_scenes.h"
@@ -55,6 +56,14 @@ app::LevelData sixty_target_level(const engine::Resources& resources) {
     level.targets.push_back(t);
   }
   return level;
+}
+
+// CPU time of all the process's threads, the rasteriser's included, in ms: steadier than the
+// wall clock on a shared host, which at times gives the cores to its other guests.
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 struct Setup {
@@ -118,6 +127,7 @@ void run(benchmark::State& state, bool aiming) {
   }
   for (int i = 0; i < 5; ++i) frame(s);
   int draw_calls = 0;
+  const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     measured_frame(s);
     draw_calls = s.renderer->last_frame().draw_calls;
@@ -127,6 +137,8 @@ void run(benchmark::State& state, bool aiming) {
     engine::sdl::save_png(file, kWidth, kHeight, s.renderer->read_pixels(kWidth, kHeight));
   if (aiming) input.release();
   frame(s);
+  state.counters["cpu_ms"] =
+      (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draw_calls"] = draw_calls;
@@ -153,6 +165,7 @@ void BM_LevelFrameMidBurst(benchmark::State& state) {
   targets[1]->StartScalling();  // bursts the list in the next step, as the container's call does
   for (int i = 0; i < 12; ++i) frame(s);
   int draw_calls = 0, particles = 0;
+  const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     for (engine::ParticleSystem* p : s.world->find_components<engine::ParticleSystem>())
       if (p->elapsed() > p->duration * 0.5f) p->play();
@@ -162,6 +175,8 @@ void BM_LevelFrameMidBurst(benchmark::State& state) {
   }
   if (const char* file = std::getenv("RP_BENCH_FRAME"))
     engine::sdl::save_png(file, kWidth, kHeight, s.renderer->read_pixels(kWidth, kHeight));
+  state.counters["cpu_ms"] =
+      (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draw_calls"] = draw_calls;
@@ -196,12 +211,15 @@ void BM_ShopOpenFrame(benchmark::State& state) {
   };
   for (int i = 0; i < 70; ++i) shop_frame();  // past the settings object's start-up
   engine::gl::DrawStats stats;
+  const double cpu_start = process_cpu_ms();
   for (auto _ : state) {
     shop_frame();
     stats = s.renderer->last_frame();
   }
   if (const char* file = std::getenv("RP_BENCH_FRAME"))
     engine::sdl::save_png(file, kWidth, kHeight, s.renderer->read_pixels(kWidth, kHeight));
+  state.counters["cpu_ms"] =
+      (process_cpu_ms() - cpu_start) / static_cast<double>(state.iterations());
   state.counters["fps"] =
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draw_calls"] = stats.draw_calls;
