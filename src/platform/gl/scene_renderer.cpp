@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/gl/particle_field.h"
@@ -93,7 +94,17 @@ std::string with_softness(const char* source) {
   return glsl_constant("kSoftness", kShadowSoftness) + source;
 }
 
+// Vertex attributes 3 up to this one hold the per-instance data of the mesh, shadow and particle
+// draws; each draw sets those it uses and turns off the rest.
+constexpr int kLastInstanceAttribute = 11;
+
 }  // namespace
+
+SceneRenderer::Instance::Instance(const Mat4& model, Vec4 color, Vec4 uv)
+    : model(model), color(color), uv(uv) {
+  const glm::mat3 normals = glm::inverseTranspose(glm::mat3(model));
+  for (int column = 0; column < 3; ++column) normal_matrix[column] = Vec4(normals[column], 0);
+}
 
 SceneRenderer::SceneRenderer(bool gles, MeshLibrary& meshes, TextureCache& textures)
     : meshes_(meshes),
@@ -258,6 +269,13 @@ void SceneRenderer::bind_instance_attributes(GLuint buffer, size_t first) {
   glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                         reinterpret_cast<void*>(base + offsetof(Instance, uv)));
   glVertexAttribDivisor(8, 1);
+  for (int column = 0; column < 3; ++column) {
+    glEnableVertexAttribArray(9 + column);
+    glVertexAttribPointer(
+        9 + column, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+        reinterpret_cast<void*>(base + offsetof(Instance, normal_matrix) + sizeof(Vec4) * column));
+    glVertexAttribDivisor(9 + column, 1);
+  }
 }
 
 const std::vector<SceneRenderer::Batch>& SceneRenderer::visible(const std::vector<Batch>& batches,
@@ -337,7 +355,7 @@ void SceneRenderer::draw_shadows(const Mat4& view_projection, LayerMask mask, Dr
   glBindBuffer(GL_ARRAY_BUFFER, shadow_buffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadows->size() * sizeof(Shadow)),
                shadows->data(), GL_STREAM_DRAW);
-  for (int a = 3; a <= 8; ++a) glDisableVertexAttribArray(a);
+  for (int a = 3; a <= kLastInstanceAttribute; ++a) glDisableVertexAttribArray(a);
   for (int a = 0; a < 2; ++a) {
     glEnableVertexAttribArray(3 + a);
     glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Shadow),
@@ -370,7 +388,7 @@ void SceneRenderer::draw_particles(const Camera& camera, const Mat4& view_projec
   glBindBuffer(GL_ARRAY_BUFFER, particle_buffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Point)),
                points.data(), GL_STREAM_DRAW);
-  for (int a = 3; a <= 8; ++a) glDisableVertexAttribArray(a);
+  for (int a = 3; a <= kLastInstanceAttribute; ++a) glDisableVertexAttribArray(a);
   for (int a = 0; a < 2; ++a) {
     glEnableVertexAttribArray(3 + a);
     glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Point),

@@ -44,9 +44,13 @@ class SceneRenderer {
             DrawStats& stats, const std::function<void()>& behind_opaque = {});
 
   struct Instance {
+    Instance(const Mat4& model, Vec4 color, Vec4 uv);
     Mat4 model;
     Vec4 color;
     Vec4 uv;  // scale xy, offset zw
+    // The normals' matrix, the inverse transpose of the model's turn and scale: made here once
+    // an instance, where the vertex shader would make it again for every vertex.
+    Vec4 normal_matrix[3];
   };
 
  private:

@@ -12,6 +12,9 @@ layout(location = 5) in vec4 i_model2;
 layout(location = 6) in vec4 i_model3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_uv;
+layout(location = 9) in vec3 i_normal0;
+layout(location = 10) in vec3 i_normal1;
+layout(location = 11) in vec3 i_normal2;
 uniform mat4 u_view_projection;
 uniform vec3 u_camera;
 out vec3 v_to_eye;
@@ -22,7 +25,7 @@ void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
   v_to_eye = u_camera - world.xyz;  // linear in the position, so it interpolates exactly
-  v_normal = transpose(inverse(mat3(model))) * a_normal;
+  v_normal = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
   v_uv = a_uv * i_uv.xy + i_uv.zw;
   v_color = i_color;
   gl_Position = u_view_projection * world;
