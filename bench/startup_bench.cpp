@@ -121,28 +121,37 @@ double median(std::vector<double> values) {
   return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-void BM_GameProcessToFirstFrameAndExit(benchmark::State& state) {
+// One run of the game to warm the caches, then one an iteration, in a data folder of its own.
+std::vector<Run> timed_runs(benchmark::State& state, const std::string& name, bool windowed) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  const fs::path folder = fs::temp_directory_path() / ("rp-startup-" + std::to_string(getpid()));
+  const fs::path folder = fs::temp_directory_path() / (name + "-" + std::to_string(getpid()));
   fs::create_directories(folder);
-  if (!run_game(folder)) state.SkipWithError("the game did not run");  // also warms the caches
-  std::vector<double> exit, first_frame, game_first_frame, handover;
+  std::vector<Run> runs;
+  if (!run_game(folder, windowed)) state.SkipWithError("the game did not run");
   for (auto _ : state) {
-    const std::optional<Run> run = run_game(folder);
+    const std::optional<Run> run = run_game(folder, windowed);
     if (!run) {
       state.SkipWithError("the game did not run");
       break;
     }
-    exit.push_back(run->exit_ms);
-    first_frame.push_back(run->first_frame_ms);
-    game_first_frame.push_back(run->game_first_frame_ms);
-    handover.push_back(run->handover_ms);
+    runs.push_back(*run);
   }
-  state.counters["exit_ms"] = median(exit);
-  state.counters["first_frame_ms"] = median(first_frame);
-  state.counters["game_first_frame_ms"] = median(game_first_frame);
-  state.counters["handover_ms"] = median(handover);
   fs::remove_all(folder);
+  return runs;
+}
+
+double median_of(const std::vector<Run>& runs, double Run::*field) {
+  std::vector<double> values;
+  for (const Run& r : runs) values.push_back(r.*field);
+  return median(std::move(values));
+}
+
+void BM_GameProcessToFirstFrameAndExit(benchmark::State& state) {
+  const std::vector<Run> runs = timed_runs(state, "rp-startup", false);
+  state.counters["exit_ms"] = median_of(runs, &Run::exit_ms);
+  state.counters["first_frame_ms"] = median_of(runs, &Run::first_frame_ms);
+  state.counters["game_first_frame_ms"] = median_of(runs, &Run::game_first_frame_ms);
+  state.counters["handover_ms"] = median_of(runs, &Run::handover_ms);
 }
 BENCHMARK(BM_GameProcessToFirstFrameAndExit)
     ->Unit(benchmark::kMillisecond)
@@ -152,21 +161,7 @@ BENCHMARK(BM_GameProcessToFirstFrameAndExit)
     ->ReportAggregatesOnly(true);
 
 void BM_GameExitWithSound(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  const fs::path folder = fs::temp_directory_path() / ("rp-exit-" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  if (!run_game(folder, true)) state.SkipWithError("the game did not run");
-  std::vector<double> exit;
-  for (auto _ : state) {
-    const std::optional<Run> run = run_game(folder, true);
-    if (!run) {
-      state.SkipWithError("the game did not run");
-      break;
-    }
-    exit.push_back(run->exit_ms);
-  }
-  state.counters["exit_ms"] = median(exit);
-  fs::remove_all(folder);
+  state.counters["exit_ms"] = median_of(timed_runs(state, "rp-exit", true), &Run::exit_ms);
 }
 BENCHMARK(BM_GameExitWithSound)
     ->Unit(benchmark::kMillisecond)
