@@ -64,11 +64,14 @@ class EmbeddedTreeDatabase final : public TreeDatabase {
   void ask(Job job);
   void work(std::deque<Queued>& jobs);
   void open_store();
+  bool writable_again();
+  bool replace_damaged(const std::string& error);
   void post(std::function<void()> answer);
   void release_answers();
 
   const std::filesystem::path file_;
   std::unique_ptr<SqliteTreeStore> store_;  // worker thread only
+  bool unwritable_ = false;                 // worker thread only: store_ reads only, if set
   DependencyStatus status_ = DependencyStatus::Available;
 
   mutable std::mutex mutex_;

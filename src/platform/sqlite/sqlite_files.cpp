@@ -114,21 +114,21 @@ bool create_private_folder(const fs::path& folder, std::error_code& error) {
 }
 
 void make_private(const fs::path& file) {
-  // O_NOFOLLOW: a link planted in the data folder is not followed.
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  // Only the group's and others' rights go: a file its user made read-only stays so.
+  auto restrict = [](const std::string& name) {
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 077) != 0)
+      ::chmod(name.c_str(), info.st_mode & 0700);
+  };
+  // O_EXCL and O_NOFOLLOW: only a file that is missing is made, and never through a link.
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd >= 0) {
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0777) != 0600)
-      ::fchmod(fd, 0600);
+    ::fchmod(fd, 0600);  // whatever the umask took away
     ::close(fd);
+  } else {
+    restrict(file.string());
   }
-  for (const char* suffix : kCompanionSuffixes) {
-    const std::string companion = file.string() + suffix;
-    struct stat info {};
-    if (::lstat(companion.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        (info.st_mode & 0777) != 0600)
-      ::chmod(companion.c_str(), 0600);
-  }
+  for (const char* suffix : kCompanionSuffixes) restrict(file.string() + suffix);
 }
 
 uint32_t new_identity() {
@@ -158,10 +158,17 @@ LogCheck check_log(const fs::path& file) {
   std::string bytes;
   const Read main = read_file(file, bytes, kMaxImageBytes);
   const bool whole = main == Read::Ok;
-  if (main == Read::Failed || main == Read::Missing)
-    return {Verdict::Unreadable, "the file cannot be read", {}};
-  if (whole && bytes.size() < kDatabaseHeader) return {};  // no database yet: nothing to judge
-  if (main == Read::TooLarge) {                            // its header is enough for the identity
+  if (main == Read::Failed) return {Verdict::Unreadable, "the file cannot be read", {}};
+  if (main == Read::Missing || (whole && bytes.size() < kDatabaseHeader)) {
+    // No database yet: SQLite would build one from a log alone, or drop the log unkept.
+    for (const char* suffix : {"-wal", "-journal"}) {
+      struct stat info {};
+      if (::stat((file.string() + suffix).c_str(), &info) == 0 && info.st_size > 0)
+        return {Verdict::NotItsOwn, "a log lies beside a file that holds no database", {}};
+    }
+    return {};
+  }
+  if (main == Read::TooLarge) {  // its header is enough for the identity
     std::ifstream in(file, std::ios::binary);
     bytes.assign(kDatabaseHeader, '\0');
     in.read(bytes.data(), kDatabaseHeader);
@@ -343,7 +350,7 @@ std::optional<fs::path> keep_log_aside(const fs::path& file, const std::string& 
                                        std::error_code& error) {
   auto target = aside_name(file, tag, error);
   if (!target) return std::nullopt;
-  fs::copy_file(file, *target, error);
+  if (fs::exists(file, error)) fs::copy_file(file, *target, error);
   if (error) return std::nullopt;
   for (const char* suffix : kCompanionSuffixes) {
     fs::path companion = file.string() + suffix;

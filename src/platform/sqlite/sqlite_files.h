@@ -16,8 +16,9 @@ namespace engine::sqlite_files {
 
 // Creates the folder and any missing parents, each one made 0700.
 bool create_private_folder(const std::filesystem::path& folder, std::error_code& error);
-// Creates the database file empty when it is missing, and makes it and the files beside it
-// 0600. SQLite gives the log and index it creates the database file's permissions.
+// Creates the database file empty (0600) when it is missing, and takes the group's and others'
+// rights from it and the files beside it. SQLite gives the log and index it creates the
+// database file's permissions.
 void make_private(const std::filesystem::path& file);
 
 // The files beside a database file that SQLite reads into it or keeps for it.

@@ -180,7 +180,13 @@ std::optional<SqliteSettingsStore::OpenResult> judge_once(const fs::path& file) 
 
 std::optional<SqliteSettingsStore::OpenResult> judge_existing(const fs::path& file) {
   using Status = SqliteSettingsStore::OpenStatus;
-  if (!non_empty(file)) return std::nullopt;
+  if (!non_empty(file)) {
+    // No settings yet; a log beside the empty file would make them, or be dropped unkept.
+    const sqlite_files::LogCheck log = sqlite_files::check_log(file);
+    if (log.verdict == sqlite_files::LogCheck::Verdict::NotItsOwn)
+      return SqliteSettingsStore::OpenResult{Status::StrayLog, nullptr, log.reason};
+    return std::nullopt;
+  }
   auto verdict = judge_once(file);
   // Another copy of the game folding its log into the file at this moment can make one look
   // see half-written pages: only a fault that stays is a fault.
