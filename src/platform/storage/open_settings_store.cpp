@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -50,8 +51,11 @@ std::unique_ptr<SettingsStore> in_memory(const std::string& why) {
 }
 
 // Earlier versions judged the file on a copy in the system's temporary folder, and a kill at
-// that moment left the copy (secret included) behind; such leftovers of this user's go.
+// that moment left the copy (secret included) behind; such leftovers of this user's go. A
+// check took milliseconds: only copies untouched for ten minutes are leftovers, not the copy
+// of an older version checking at this moment.
 void remove_old_scratch_copies() {
+  const auto stale = std::chrono::system_clock::now() - std::chrono::minutes(10);
   constexpr std::string_view kPrefix = "rp-settings-check-";
   std::error_code error;
   const fs::path temp = fs::temp_directory_path(error);
@@ -62,7 +66,8 @@ void remove_old_scratch_copies() {
     if (!name.starts_with(kPrefix) || name.size() != kPrefix.size() + 6) continue;
     struct stat info {};
     if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid())
+        info.st_uid != ::getuid() ||
+        std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) > stale)
       continue;
     std::error_code ignored;
     fs::remove_all(it->path(), ignored);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -539,9 +540,12 @@ TEST_F(OpenSettingsStoreTest, TheDataFolderAndItsFilesAreTheUsersAlone) {
   // Copies that earlier versions left in the temporary folder when killed while checking.
   const fs::path left = temp.path() / "rp-settings-check-Ab12Cd";
   const fs::path other = temp.path() / "rp-settings-check-not-one";
-  for (const fs::path& folder : {left, other}) {
+  const fs::path checking = temp.path() / "rp-settings-check-Xy34Zw";  // an older version's now
+  for (const fs::path& folder : {left, other, checking}) {
     fs::create_directories(folder);
     write_file(folder / "settings.db", "secret");
+    if (folder != checking)
+      fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
   }
   for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
     SCOPED_TRACE(mask);
@@ -564,6 +568,8 @@ TEST_F(OpenSettingsStoreTest, TheDataFolderAndItsFilesAreTheUsersAlone) {
   }
   EXPECT_FALSE(fs::exists(left));
   EXPECT_TRUE(fs::exists(other / "settings.db"));
+  EXPECT_TRUE(fs::exists(checking / "settings.db"));
+  fs::remove_all(checking);
 
   // Judging a file with a stray log beside it makes no copy outside the data folder.
   const fs::path file = dir_.path() / "stray" / "settings.db";
