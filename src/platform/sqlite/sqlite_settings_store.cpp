@@ -142,14 +142,27 @@ bool non_empty(const fs::path& file) {
 // this file's own. The file as its log makes it is judged in memory, with no copy on disk.
 std::optional<SqliteSettingsStore::OpenResult> judge_once(const fs::path& file) {
   using Status = SqliteSettingsStore::OpenStatus;
+  using Check = sqlite_files::LogCheck::Verdict;
   Verdict alone = inspect_file(file_uri(file, "?immutable=1"), SQLITE_OPEN_READONLY);
+  const sqlite_files::LogCheck log = sqlite_files::check_log(file);
   if (alone.result.code != SQLITE_OK) {
+    // A run killed while folding its log into the file leaves the file half written and the
+    // log whole: the file as its own log makes it is what counts then.
+    const bool logged_whole = [&] {
+      if (!is_damage(alone.result.code) || !log.image ||
+          (log.verdict != Check::Own && log.verdict != Check::Unproven))
+        return false;
+      std::string ignored;
+      sqlite_files::Database image = sqlite_files::open_image(*log.image, ignored);
+      if (!image) return false;
+      const Verdict logged = inspect(image.get());
+      return logged.result.code == SQLITE_OK && logged.has_table;
+    }();
+    if (logged_whole) return std::nullopt;
     return SqliteSettingsStore::OpenResult{
         is_damage(alone.result.code) ? Status::Damaged : Status::Unavailable, nullptr,
         alone.result.text};
   }
-  using Check = sqlite_files::LogCheck::Verdict;
-  const sqlite_files::LogCheck log = sqlite_files::check_log(file);
   switch (log.verdict) {
     case Check::NoLog:
     case Check::InUse:  // another copy of the game, or a tool, has it open: SQLite shares it

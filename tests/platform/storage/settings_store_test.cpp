@@ -247,6 +247,30 @@ TEST_F(SqliteSettingsStoreTest, CrashRightAfterWritesKeepsThem) {
   EXPECT_FALSE(store->has_key("LastRewardTime"));
 }
 
+// A run killed while folding its log into the file leaves pages of the file half written; the
+// log still holds them whole, so the file is not damaged as SQLite reads it.
+TEST_F(SqliteSettingsStoreTest, AFileHalfWrittenFromItsOwnLogIsNotDamaged) {
+  open_file(file_)->set_int("LevelNumber", 1);  // the table's page is in the file itself
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    auto store = SqliteSettingsStore::open(file_).store;
+    store->set_int("CoinsPrefString", 42);
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::string bytes = read_file(file_);
+  ASSERT_GE(bytes.size(), 8192u);
+  for (size_t i = 4096 + 8; i < 8192; ++i) bytes[i] = char(0xA5);
+  write_file(file_, bytes);
+
+  auto store = open_file(file_);
+  EXPECT_EQ(store->get_int("CoinsPrefString"), 42);
+  EXPECT_EQ(store->get_int("LevelNumber"), 1);
+  EXPECT_EQ(Log::count(Log::Level::Error, ""), 0);
+}
+
 TEST_F(SqliteSettingsStoreTest, WriteBlockedByAnotherProgramIsKeptAndSavedLater) {
   auto store = open_file(file_);
   store->set_int("LastRewardTime", 1);
