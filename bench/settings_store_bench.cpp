@@ -1,4 +1,5 @@
-// Latency of the settings file: durable sets (one synced commit each) and reads.
+// Latency of the settings file: durable sets (one synced commit each) and reads, and what the
+// frame thread pays per set when the file is written behind it (BackgroundSettingsStore).
 // The file lives under $TMPDIR (default /tmp); point TMPDIR elsewhere to measure another disk.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/sqlite/background_settings_store.h"
 #include "platform/sqlite/sqlite_settings_store.h"
 
 namespace {
@@ -34,6 +36,7 @@ class BenchStore {
     fs::remove_all(dir_, ignored);
   }
   SqliteSettingsStore* operator->() { return store_.get(); }
+  std::unique_ptr<SqliteSettingsStore> take() { return std::move(store_); }
   explicit operator bool() const { return store_ != nullptr; }
 
  private:
@@ -66,6 +69,33 @@ void BM_SetString(benchmark::State& state) {
   for (auto _ : state) store->set_string("LastRewardTime", times[++i % 2]);
 }
 BENCHMARK(BM_SetString)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The frame thread's time per set with the file written behind it: the commit happens on the
+// writer thread, shared by every set made while the one before was being written.
+void BM_BackgroundSetInt(benchmark::State& state) {
+  BenchStore file;
+  if (!file) return state.SkipWithError("cannot open the settings file");
+  engine::BackgroundSettingsStore store(file.take());
+  int32_t coins = 0;
+  for (auto _ : state) store.set_int("CoinsPrefString", ++coins);
+  state.PauseTiming();
+  store.flush();
+  state.ResumeTiming();
+}
+BENCHMARK(BM_BackgroundSetInt)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A set followed by the flush that waits for it to be in the file (the durable moments).
+void BM_BackgroundSetIntAndFlush(benchmark::State& state) {
+  BenchStore file;
+  if (!file) return state.SkipWithError("cannot open the settings file");
+  engine::BackgroundSettingsStore store(file.take());
+  int32_t coins = 0;
+  for (auto _ : state) {
+    store.set_int("CoinsPrefString", ++coins);
+    store.flush();
+  }
+}
+BENCHMARK(BM_BackgroundSetIntAndFlush)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_GetInt(benchmark::State& state) {
   BenchStore store;

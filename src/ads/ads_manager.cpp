@@ -9,8 +9,8 @@
 #include "platform/ui/debug_gui.h"
 #include "profile/game_settings.h"
 
-engine::Ref<AdsManager> AdsManager::adsManager;
-engine::MulticastEvent<AdRewardType> AdsManager::RewardGiven;
+engine::WorldInstance<AdsManager> AdsManager::adsManager;
+engine::WorldEvent<AdRewardType> AdsManager::RewardGiven;
 
 namespace {
 constexpr int kLongestRetryExponent = 6;  // 64 s

@@ -12,6 +12,7 @@
 #include "platform/core/component.h"
 #include "platform/core/multicast_event.h"
 #include "platform/core/object.h"
+#include "platform/scene/world_local.h"
 
 // How a shown placement ended, as the ad service reports it.
 using ShowCompletionState = engine::AdShowCompletion;
@@ -31,9 +32,9 @@ class AdsManager : public engine::Component,
   static constexpr std::string_view RewardedVideoId = "Rewarded_Android";
 
   // The live manager; a later-created manager takes over.
-  static engine::Ref<AdsManager> adsManager;
+  static engine::WorldInstance<AdsManager> adsManager;
   // Every completed rewarded video, to every subscriber; each picks out its own type.
-  static engine::MulticastEvent<AdRewardType> RewardGiven;
+  static engine::WorldEvent<AdRewardType> RewardGiven;
 
   std::string gameId;
   bool testMode = true;

@@ -13,7 +13,7 @@
 #include "profile/sounds_manager.h"
 #include "shop/ball_shop.h"
 
-engine::Ref<PanelUsername> CorvaroButton::panelUsername;
+engine::WorldInstance<PanelUsername> CorvaroButton::panelUsername;
 
 namespace {
 

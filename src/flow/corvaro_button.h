@@ -2,6 +2,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/scene/world_local.h"
 
 class ClickAnimation;
 class PanelUsername;
@@ -17,7 +18,7 @@ class CorvaroButton : public engine::Component {
   ButtonType type = ButtonType::MainMenu;
 
   // The username panel found by the first country button press; looked up again once gone.
-  static engine::Ref<PanelUsername> panelUsername;
+  static engine::WorldInstance<PanelUsername> panelUsername;
 
   // Runs the action of `type`; a type outside the enumeration throws std::out_of_range.
   void OnClick();

@@ -10,6 +10,7 @@
 #include "platform/core/saturating.h"
 #include "platform/core/transform.h"
 #include "platform/scene/world.h"
+#include "platform/storage/settings_store.h"
 #include "platform/tween/tween.h"
 #include "profile/game_settings.h"
 
@@ -70,4 +71,5 @@ void LevelCompletePanel::StartCoinsAnimation(int coins) {
     engine::Log::error("LevelCompletePanel: no leaderboard client; the score was not posted");
   }
   GameSettings::CoinsAmount(engine::saturating_add(GameSettings::CoinsAmount(), coins));
+  world().settings().flush();  // the level's pay is in the file before it is shown
 }

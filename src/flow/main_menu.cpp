@@ -7,7 +7,7 @@
 #include "profile/game_settings.h"
 #include "profile/stored_count.h"
 
-engine::Ref<MainMenu> MainMenu::mainMenu;
+engine::WorldInstance<MainMenu> MainMenu::mainMenu;
 
 int MainMenu::LevelNumber() {
   engine::World* world = engine::World::current();

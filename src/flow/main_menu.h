@@ -4,6 +4,7 @@
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
+#include "platform/scene/world_local.h"
 
 class PanelUsername;
 
@@ -24,7 +25,7 @@ class MainMenu : public engine::Component {
   engine::Ref<engine::GameObject> title;
 
   // The menu of the loaded menu scene; set when the component is created.
-  static engine::Ref<MainMenu> mainMenu;
+  static engine::WorldInstance<MainMenu> mainMenu;
 
   // The stored level number, 0 when absent. Setting stores and flushes at once. Usable with no
   // menu scene loaded; without a running world it reads 0 and writes nothing.

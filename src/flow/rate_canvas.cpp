@@ -7,7 +7,7 @@
 #include "platform/core/log.h"
 #include "platform/scene/world.h"
 
-int RateCanvas::value = 0;
+engine::WorldLocal<int> RateCanvas::value;
 
 void RateCanvas::on_enable() {
   token_ = UIPanels::RateCounter.subscribe([this](int amount) { CountRateValue(amount); });
@@ -19,10 +19,11 @@ void RateCanvas::on_disable() {
 }
 
 void RateCanvas::CountRateValue(int amount) {
-  value += amount;
-  engine::Log::info(std::to_string(amount) + ", " + std::to_string(value));
-  if (value > OutcomesBeforePrompt) {
-    value = 0;
+  int& count = value;
+  count += amount;
+  engine::Log::info(std::to_string(amount) + ", " + std::to_string(count));
+  if (count > OutcomesBeforePrompt) {
+    count = 0;
     Open();
   }
 }

@@ -5,10 +5,11 @@
 #include "platform/core/component.h"
 #include "platform/core/multicast_event.h"
 #include "platform/core/object.h"
+#include "platform/scene/world_local.h"
 
 // The rate prompt. It counts level outcomes (UIPanels::RateCounter) while it is enabled and
-// opens its panel on every fifth. The count is shared by every instance and lasts for the run
-// of the game; it is not stored.
+// opens its panel on every fifth. The count is shared by every instance in the world and lasts
+// as long as it; it is not stored.
 class RateCanvas : public engine::Component {
  public:
   // A subscriber of UIPanels::RateCounter; amount is the number of outcomes announced (always 1).
@@ -19,7 +20,7 @@ class RateCanvas : public engine::Component {
 
   engine::Ref<engine::GameObject> panel;
   // Outcomes counted since the prompt last opened.
-  static int value;
+  static engine::WorldLocal<int> value;
 
   // The store page, then Close.
   void Rate();

@@ -13,8 +13,8 @@
 #include "profile/game_settings.h"
 #include "profile/sounds_manager.h"
 
-engine::Ref<UIPanels> UIPanels::instance;
-engine::MulticastEvent<int> UIPanels::RateCounter;
+engine::WorldInstance<UIPanels> UIPanels::instance;
+engine::WorldEvent<int> UIPanels::RateCounter;
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/core/component.h"
 #include "platform/core/multicast_event.h"
 #include "platform/core/object.h"
+#include "platform/scene/world_local.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 
@@ -18,7 +19,7 @@
 class UIPanels : public engine::Component {
  public:
   // The HUD of the loaded level; set when the component is created.
-  static engine::Ref<UIPanels> instance;
+  static engine::WorldInstance<UIPanels> instance;
 
   engine::Ref<::LevelCompletePanel> levelCompletePanel;
   engine::Ref<LevelFainPanel> levelFailPanel;
@@ -34,7 +35,7 @@ class UIPanels : public engine::Component {
 
   // Every level outcome (complete or failed) is raised here with amount 1; the subscribers are
   // RateCanvas::RateCounterEvent callbacks.
-  static engine::MulticastEvent<int> RateCounter;
+  static engine::WorldEvent<int> RateCounter;
   static_assert(
       std::is_same_v<engine::MulticastEvent<int>::Callback, RateCanvas::RateCounterEvent>);
 

@@ -17,7 +17,7 @@
 #include "platform/scene/world.h"
 #include "profile/game_settings.h"
 
-engine::Ref<BallMovement> BallMovement::instance;
+engine::WorldInstance<BallMovement> BallMovement::instance;
 
 const engine::MethodTable* BallMovement::schedulable_methods() const {
   static const auto table =
@@ -150,7 +150,7 @@ void BallMovement::ReadPointer() {
 }
 
 void BallMovement::Turn() {
-  transform().rotate(engine::kUp, rotationX * rotationSpeed * world().time().delta_time());
+  transform().rotate(engine::kUp, TurnDegrees(rotationX, rotationSpeed));
   ClampHeading();
 }
 

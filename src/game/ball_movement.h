@@ -11,6 +11,7 @@
 #include "platform/core/object.h"
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
+#include "platform/scene/world_local.h"
 
 class PathRayCasting;
 
@@ -26,6 +27,14 @@ class BallMovement : public engine::Component {
   static constexpr float MaxHeading = 75;  // degrees either side of straight ahead
   static constexpr float FlightSpeed = 5;  // units per second
   static constexpr float ReachDistance = 0.1f;
+  // The drag turns the heading by how far the pointer moved, the same at every frame rate:
+  // prevPos - currPos (viewport widths) x rotationSpeed x TurnFrameTime degrees. Scaling by the
+  // frame time instead made a 120 Hz screen aim half as fast as a 60 Hz one; a 60th of a second
+  // keeps the turn exactly what it always was at 60 frames a second.
+  static constexpr float TurnFrameTime = 1.0f / 60;
+  static float TurnDegrees(float rotationX, float rotationSpeed) {
+    return rotationX * rotationSpeed * TurnFrameTime;
+  }
 
   // One frame of flight along a route, the rule Fly() moves the ball by (the level solver
   // predicts flights with it too): a point within ReachDistance counts as reached, then the
@@ -33,7 +42,7 @@ class BallMovement : public engine::Component {
   static bool FlightStep(engine::Vec3& position, const Points& route, int& currentPos, float dt);
 
   // The ball controller of the loaded level.
-  static engine::Ref<BallMovement> instance;
+  static engine::WorldInstance<BallMovement> instance;
 
   // The plain mesh, hidden at set-up; its material is the paint the targets take on.
   engine::Ref<engine::MeshRenderer> thisMeshRenderer;
@@ -53,7 +62,7 @@ class BallMovement : public engine::Component {
   bool invalidInput = false;
   bool watchingAds = false;
   bool pointerOverUI = false;
-  float rotationSpeed = 30;
+  float rotationSpeed = 30;  // heading degrees per viewport width of drag, x TurnFrameTime
   float currPos = 0, prevPos = 0;
   float rotationX = 0;
   bool moving = false;

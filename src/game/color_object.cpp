@@ -11,7 +11,7 @@
 #include "profile/game_settings.h"
 #include "profile/sounds_manager.h"
 
-engine::Ref<engine::GameObject> ColorObject::fxParent;
+engine::WorldInstance<engine::GameObject> ColorObject::fxParent;
 
 namespace {
 

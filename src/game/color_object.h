@@ -7,6 +7,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/world.h"
+#include "platform/scene/world_local.h"
 
 class ColorObjectParent;
 
@@ -27,7 +28,7 @@ class ColorObject : public engine::Component {
   engine::ObjectTemplate spillEffectTemplate;
   engine::ObjectTemplate splashEffectTemplate;
   // Parent of every burst effect of the level, made when first needed.
-  static engine::Ref<engine::GameObject> fxParent;
+  static engine::WorldInstance<engine::GameObject> fxParent;
 
   // Scheduled by the container under this name: the burst runs in the next frame step.
   void StartScalling();

@@ -7,12 +7,14 @@
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/scene/world.h"
+#include "platform/scene/world_local.h"
 
 namespace {
 
+// Loaded once per world, from that world's resources.
 std::unique_ptr<CorvaroSettings>& Cache() {
-  static std::unique_ptr<CorvaroSettings> cached;
-  return cached;
+  static const engine::WorldLocal<std::unique_ptr<CorvaroSettings>> cached;
+  return cached.value();
 }
 
 // Each key of the ease curve: {time, value, inTangent, outTangent}.

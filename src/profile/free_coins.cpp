@@ -153,7 +153,10 @@ void FreeCoins::Animate() {
         const int now_counted = static_cast<int>(std::nearbyint(value));  // halves to even
         SetCoins(now_counted - counted);
         counted = now_counted;
-      });
+      })
+      // The steps were written behind the frames, in a commit or a few: the whole reward is
+      // in the file once the count-up ends.
+      .on_complete([this] { world().settings().flush(); });
 }
 
 void FreeCoins::SetCoins(int added) {

@@ -11,119 +11,79 @@
 #include "platform/storage/settings_store.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/event_system.h"
-#include "profile/custom_encryption.h"
-#include "profile/stored_count.h"
+#include "profile/player_profile.h"
 
-engine::Ref<GameSettings> GameSettings::gameSettings;
+engine::WorldInstance<GameSettings> GameSettings::gameSettings;
 
-// --- Stored profile ---
-
-namespace {
-
-// The stored settings of the running world; class-level accessors have no object to ask.
-engine::SettingsStore* Store() {
-  if (engine::World* world = engine::World::current()) return &world->settings();
-  engine::Log::error("no running game: the stored settings cannot be reached");
-  return nullptr;
-}
-
-int ReadInt(std::string_view key, int fallback) {
-  engine::SettingsStore* store = Store();
-  return store ? store->get_int(key, fallback) : fallback;
-}
-
-int ReadCount(std::string_view key) {
-  engine::SettingsStore* store = Store();
-  return store ? ReadStoredCount(*store, key) : 0;
-}
-
-void WriteInt(std::string_view key, int value) {
-  if (engine::SettingsStore* store = Store()) {
-    store->set_int(key, value);
-    store->flush();
-  }
-}
-
-// A flag is on exactly when it holds 1; any other number is off.
-bool ReadFlag(std::string_view key) {
-  return ReadInt(key, 1) == 1;
-}
-
-void WriteFlag(std::string_view key, bool on) {
-  WriteInt(key, on ? 1 : 0);
-}
-
-}  // namespace
+// --- Stored profile: the typed profile of the running world ---
 
 int GameSettings::CoinsAmount() {
   static_assert(DefaultCoinsAmount == 0, "a missing balance reads as a count does");
-  return ReadCount(CoinsPrefString);
+  return PlayerProfile::Current().Count(CoinsPrefString);
 }
 void GameSettings::CoinsAmount(int value) {
-  WriteInt(CoinsPrefString, value);
+  PlayerProfile::Current().SetNumber(CoinsPrefString, value);
 }
 int GameSettings::TotalEarnings() {
-  return ReadCount(TotalEarningsPrefString);
+  return PlayerProfile::Current().Count(TotalEarningsPrefString);
 }
 void GameSettings::TotalEarnings(int value) {
-  WriteInt(TotalEarningsPrefString, value);
+  PlayerProfile::Current().SetNumber(TotalEarningsPrefString, value);
 }
 int GameSettings::CurrentBallIndex() {
-  return ReadInt(CurrentBallPrefString, 0);
+  return PlayerProfile::Current().Number(CurrentBallPrefString, 0);
 }
 void GameSettings::CurrentBallIndex(int value) {
-  WriteInt(CurrentBallPrefString, value);
+  PlayerProfile::Current().SetNumber(CurrentBallPrefString, value);
 }
 int GameSettings::CountryIndex() {
-  return ReadInt(CountryPrefString, -1);
+  return PlayerProfile::Current().Number(CountryPrefString, -1);
 }
 void GameSettings::CountryIndex(int value) {
-  WriteInt(CountryPrefString, value);
+  PlayerProfile::Current().SetNumber(CountryPrefString, value);
 }
 
 bool GameSettings::SoundsStatus() {
-  return ReadFlag(SoundsPrefString);
+  return PlayerProfile::Current().Flag(SoundsPrefString);
 }
 void GameSettings::SoundsStatus(bool value) {
-  WriteFlag(SoundsPrefString, value);
+  PlayerProfile::Current().SetFlag(SoundsPrefString, value);
 }
 bool GameSettings::MusicStatus() {
-  return ReadFlag(MusicPrefString);
+  return PlayerProfile::Current().Flag(MusicPrefString);
 }
 void GameSettings::MusicStatus(bool value) {
-  WriteFlag(MusicPrefString, value);
+  PlayerProfile::Current().SetFlag(MusicPrefString, value);
 }
 bool GameSettings::VibrateStatus() {
-  return ReadFlag(VibratePrefString);
+  return PlayerProfile::Current().Flag(VibratePrefString);
 }
 void GameSettings::VibrateStatus(bool value) {
-  WriteFlag(VibratePrefString, value);
+  PlayerProfile::Current().SetFlag(VibratePrefString, value);
 }
 
 bool GameSettings::GDPR_SET() {
-  engine::SettingsStore* store = Store();
-  return store && store->has_key(PrefStringGDPR);
+  return PlayerProfile::Current().Has(PrefStringGDPR);
 }
 bool GameSettings::GDPRON() {
-  return ReadFlag(PrefStringGDPR);
+  return PlayerProfile::Current().Flag(PrefStringGDPR);
 }
 void GameSettings::GDPRON(bool value) {
-  WriteFlag(PrefStringGDPR, value);
+  PlayerProfile profile = PlayerProfile::Current();
+  profile.SetFlag(PrefStringGDPR, value);
+  profile.Save();  // the player's answer
 }
 
 std::string GameSettings::Username() {
-  engine::SettingsStore* store = Store();
-  return store ? store->get_string(UsernamePrefString) : std::string();
+  return PlayerProfile::Current().Text(UsernamePrefString);
 }
 
 void GameSettings::Username(std::string_view name) {
   engine::World* world = engine::World::current();
-  engine::SettingsStore* store = Store();
-  if (!world || !store) return;
-  store->set_string(
-      UsernamePrefString,
-      std::string(name) + "," + CustomEncryption::EncryptDateTime(world->clock().now()));
-  store->flush();
+  PlayerProfile profile = PlayerProfile::Current();
+  if (!world || !profile) return;
+  profile.SetUsername(name, world->clock().now());
+  profile.Save();
 }
 
 std::string GameSettings::DisplayName(std::string_view usernameValue) {

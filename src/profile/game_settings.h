@@ -11,31 +11,35 @@
 #include "platform/core/routine.h"
 #include "platform/render/assets.h"
 #include "platform/render/camera.h"
+#include "platform/scene/world_local.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "profile/player_profile.h"
 #include "profile/sounds_manager.h"
 #include "shop/ball_shop.h"
 
 class Toast;  // flow/toast.h
 
-// The one persistent object: the settings fold-out with its three switches, the screens and
-// managers every scene shares, and the player's stored profile. The first one created is the
-// single instance and survives every scene load; later copies remove themselves.
+// The one persistent object: the settings fold-out with its three switches and the screens and
+// managers every scene shares. The player's stored profile is PlayerProfile's; its accessors
+// here are the names the rest of the game knows. The first one created is the single instance
+// and survives every scene load; later copies remove themselves.
 class GameSettings : public engine::Component {
  public:
   // --- Stored profile keys ---
-  static constexpr std::string_view CoinsPrefString = "CoinsPrefString";
-  static constexpr std::string_view TotalEarningsPrefString = "TotalEarnings";
-  static constexpr std::string_view CurrentBallPrefString = "CurrentBall";
-  static constexpr std::string_view CountryPrefString = "CountryPrefString";
-  static constexpr std::string_view UsernamePrefString = "Username";
-  static constexpr std::string_view SoundsPrefString = "SoundsPrefString";
-  static constexpr std::string_view MusicPrefString = "MusicPrefString";
-  static constexpr std::string_view VibratePrefString = "VibratePrefString";
-  static constexpr std::string_view PrefStringGDPR = "GDPR";
+  static constexpr std::string_view CoinsPrefString = PlayerProfile::CoinsKey;
+  static constexpr std::string_view TotalEarningsPrefString = PlayerProfile::TotalEarningsKey;
+  static constexpr std::string_view CurrentBallPrefString = PlayerProfile::CurrentBallKey;
+  static constexpr std::string_view CountryPrefString = PlayerProfile::CountryKey;
+  static constexpr std::string_view UsernamePrefString = PlayerProfile::UsernameKey;
+  static constexpr std::string_view SoundsPrefString = PlayerProfile::SoundsKey;
+  static constexpr std::string_view MusicPrefString = PlayerProfile::MusicKey;
+  static constexpr std::string_view VibratePrefString = PlayerProfile::VibrateKey;
+  static constexpr std::string_view PrefStringGDPR = PlayerProfile::ConsentKey;
   static constexpr int DefaultCoinsAmount = 0;
 
-  // --- Stored profile: every read goes to the store, every write is flushed at once ---
+  // --- Stored profile: the face of PlayerProfile; reads come from memory, writes reach the
+  // file behind the frames (the consent answer and the username are saved before they return) ---
   // Getter and setter share the name: CoinsAmount() reads, CoinsAmount(n) writes.
   static int CoinsAmount();
   static void CoinsAmount(int value);
@@ -65,7 +69,7 @@ class GameSettings : public engine::Component {
   static std::string DisplayName(std::string_view usernameValue);
 
   // --- Single instance ---
-  static engine::Ref<GameSettings> gameSettings;
+  static engine::WorldInstance<GameSettings> gameSettings;
   static constexpr engine::Color ColorOn{1, 1, 1, 1};
   static constexpr engine::Color ColorOff{1, 1, 1, 0.3f};
 

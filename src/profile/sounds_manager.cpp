@@ -4,7 +4,7 @@
 #include "platform/scene/world.h"
 #include "profile/game_settings.h"
 
-bool SoundsManager::blasted = false;
+engine::WorldLocal<bool> SoundsManager::blasted;
 
 const engine::MethodTable* SoundsManager::schedulable_methods() const {
   static const auto table =
@@ -45,8 +45,9 @@ void SoundsManager::PlayObstacleSound() {
 }
 
 void SoundsManager::ObstacleBlastSound() {
-  if (blasted) return;
-  blasted = true;
+  bool& locked = blasted;
+  if (locked) return;
+  locked = true;
   holdsBlastLock_ = true;
   PlayOnce(BlastSound);
   invoke("DisableBlast", BlastLockSeconds);

@@ -3,6 +3,7 @@
 #include "platform/audio/audio_source.h"
 #include "platform/core/component.h"
 #include "platform/core/object.h"
+#include "platform/scene/world_local.h"
 
 // Music and sound effects through two sources, and the burst vibration. It reads the three
 // stored switches itself, so the settings panel only has to change the stored values.
@@ -22,8 +23,8 @@ class SoundsManager : public engine::Component {
   engine::AudioClipPtr menuMusicSound;
   engine::AudioClipPtr gameMusicSound;
 
-  // A burst sound played less than a second ago, by any manager in any scene.
-  static bool blasted;
+  // A burst sound played less than a second ago, by any manager in any scene of the world.
+  static engine::WorldLocal<bool> blasted;
 
   void PlayClickSound();
   void PlayObstacleSound();

@@ -8,6 +8,8 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
+#include "platform/scene/world.h"
+#include "platform/storage/settings_store.h"
 #include "platform/tween/tween.h"
 #include "profile/game_settings.h"
 #include "profile/saturating.h"
@@ -92,5 +94,6 @@ void BallShop::RewardGiven(AdRewardType type) {
   if (type != AdRewardType::FreeCoins) return;
   CloseWarning();
   GameSettings::CoinsAmount(SaturatingAdd(GameSettings::CoinsAmount(), FreeCoinsReward));
+  world().settings().flush();  // a reward the player watched a video for is never lost
   if (Toast* toast = Toast::toast()) toast->Show("CONGRATS! You got 100 free coins.");
 }

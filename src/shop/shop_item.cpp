@@ -12,7 +12,7 @@
 #include "profile/saturating.h"
 #include "shop/ball_shop.h"
 
-engine::MulticastEvent<> ShopItem::BallPurchased;
+engine::WorldEvent<> ShopItem::BallPurchased;
 
 namespace {
 

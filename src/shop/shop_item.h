@@ -8,6 +8,7 @@
 #include "platform/core/component.h"
 #include "platform/core/multicast_event.h"
 #include "platform/core/object.h"
+#include "platform/scene/world_local.h"
 #include "platform/ui/graphic.h"
 
 // One ball skin in the shop's list. Its index is its place among its siblings: the index of
@@ -22,7 +23,7 @@ class ShopItem : public engine::Component {
   static constexpr std::string_view UsingText = "USING";
 
   // Raised after every press on an item, so that every item refreshes.
-  static engine::MulticastEvent<> BallPurchased;
+  static engine::WorldEvent<> BallPurchased;
 
   bool unlocked = false;   // owned, as read at the last refresh
   bool isCurrent = false;  // the ball in use

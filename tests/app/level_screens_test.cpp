@@ -31,7 +31,6 @@ void ExpectAnimatedButtonsAndPanels(engine::World& world, const char* scene) {
 }
 
 TEST_F(LevelTest, TheLevelsButtonsAnimateAndItsRatePromptOpensOnTheFifthOutcome) {
-  RateCanvas::value = 0;
   world.screen() = {540, 960};
   start_level(1);
   ExpectAnimatedButtonsAndPanels(world, "level");

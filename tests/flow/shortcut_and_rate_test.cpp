@@ -85,7 +85,6 @@ TEST_F(ShortcutTest, ATypeOutsideTheEnumerationFailsTheClick) {
 class RateCanvasTest : public FlowWorldTest {
  protected:
   RateCanvasTest() {
-    RateCanvas::value = 0;
     auto& o = object("Rate");
     rate = &o.add_component<RateCanvas>();
     rate->panel = object("Prompt", &o.transform());

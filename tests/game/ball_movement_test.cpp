@@ -44,13 +44,13 @@ class HeadingClampTest : public BallTest, public ::testing::WithParamInterface<C
 
 TEST_P(HeadingClampTest, TurnsThenClampsToSeventyFive) {
   BallMovement& ball = Ball();
-  ball.rotationSpeed = 1000;
+  ball.rotationSpeed = 6000;
   step();
   ball.transform().set_euler_angles({0, GetParam().start, 0});
   press(viewport_point(0.5f));
   step(1, 0.1f);
   move(viewport_point(GetParam().dragTo));
-  step(1, 0.1f);  // (0.5 - x) × 1000 × 0.1 degrees
+  step(1, 0.1f);  // (0.5 - x) × 6000 / 60 degrees, whatever the frame time
   EXPECT_NEAR(Heading(ball), GetParam().expected, 1e-3f);
 }
 
@@ -60,6 +60,30 @@ INSTANTIATE_TEST_SUITE_P(Headings, HeadingClampTest,
                                            ClampCase{300, 0.6f, 290},    // -60 - 10
                                            ClampCase{10, 0.6f, 0},       // a drag right turns left
                                            ClampCase{300, 0.7f, 285}));  // -80
+
+// The same drag, a tenth of the screen to the left in a fifth of a second, at several frame
+// rates: the heading turns by the distance the finger moved, 0.1 × 3000 / 60 degrees, which
+// at 60 frames a second is what the turn by frame time always gave.
+class DragTest : public BallTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DragTest, TheSameDragTurnsTheSameAtEveryFrameRate) {
+  const int fps = GetParam();
+  const float dt = 1.0f / static_cast<float>(fps);
+  BallMovement& ball = Ball();
+  ball.rotationSpeed = 3000;
+  step(1, dt);
+  press(viewport_point(0.5f));
+  step(1, dt);
+  const int frames = fps / 5;
+  for (int i = 1; i <= frames; ++i) {
+    move(viewport_point(0.5f - 0.1f * static_cast<float>(i) / static_cast<float>(frames)));
+    step(1, dt);
+  }
+  step(3, dt);  // held still: no more turn
+  EXPECT_NEAR(Heading(ball), 5, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, DragTest, ::testing::Values(30, 60, 144));
 
 struct FrameRate {
   float dt;

@@ -48,9 +48,7 @@ inline constexpr Vec3 kStartZonePoint{0, 0.05f, -0.5f};
 // A tiny level built in code: ball, walls, start zone, targets, HUD, settings object.
 class ArenaTest : public testing_support::WorldTest {
  protected:
-  ArenaTest() { CorvaroSettings::Unload(); }
   ~ArenaTest() override {
-    CorvaroSettings::Unload();
     if (!assets_.empty()) std::filesystem::remove_all(assets_);
   }
 

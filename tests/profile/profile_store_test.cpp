@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "flow/main_menu.h"
@@ -19,6 +20,34 @@ namespace {
 using engine::DateTime;
 
 class ProfileStoreTest : public testing_support::WorldTest {};
+
+// Stores its number through the class-level accessors in its world's frames.
+class ProfileWriter : public engine::Component {
+ public:
+  int coins = 0;
+  void on_update() override {
+    GameSettings::CoinsAmount(coins);
+    MainMenu::LevelNumber(coins + 1);
+  }
+};
+
+// Two worlds side by side: each frame's class-level values reach the world running it, and
+// removing the newer world leaves the older one current.
+TEST_F(ProfileStoreTest, ClassLevelValuesReachTheWorldThatRunsThem) {
+  auto newer = std::make_unique<engine::World>();
+  object("Writer").add_component<ProfileWriter>().coins = 5;
+  newer->create_object("Writer").add_component<ProfileWriter>().coins = 9;
+  step();
+  newer->step(1 / 60.0f);
+  EXPECT_EQ(store.get_int(GameSettings::CoinsPrefString), 5);
+  EXPECT_EQ(store.get_int(MainMenu::LevelNumberPrefString), 6);
+  EXPECT_EQ(newer->settings().get_int(GameSettings::CoinsPrefString), 9);
+  EXPECT_EQ(newer->settings().get_int(MainMenu::LevelNumberPrefString), 10);
+
+  newer.reset();
+  EXPECT_EQ(engine::World::current(), &world);
+  EXPECT_EQ(GameSettings::CoinsAmount(), 5);
+}
 
 TEST_F(ProfileStoreTest, FreshStoreReadsTheDefaults) {
   EXPECT_EQ(GameSettings::CoinsAmount(), 0);

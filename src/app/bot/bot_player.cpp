@@ -136,13 +136,13 @@ void BotPlayer::plan(engine::World& world) {
   // heading into range, and the turn from there is what the pointer has to travel.
   float start_heading =
       std::clamp(ball_heading(world), -geometry::kMaxHeading, geometry::kMaxHeading);
-  float per_width = ball->rotationSpeed * world.time().delta_time();
+  float per_width = BallMovement::TurnDegrees(1, ball->rotationSpeed);
   float travel = per_width > 0 ? -(target_heading_ - start_heading) / per_width : 0;
   pointer_x_ =
       std::clamp(0.5f - travel / 2, 0.02f - std::min(0.0f, travel), 0.98f - std::max(0.0f, travel));
 }
 
-void BotPlayer::before_frame(engine::World& world, float dt) {
+void BotPlayer::before_frame(engine::World& world) {
   // The bot plays like a player: its touches are scripted for the frame about to run.
   const long frame = world.time().frame_count() + 1;
   struct {
@@ -179,7 +179,7 @@ void BotPlayer::before_frame(engine::World& world, float dt) {
     case Phase::Dragging: {
       BallMovement* ball = BallMovement::instance.get();
       float remaining = target_heading_ - ball_heading(world);
-      float per_width = ball ? ball->rotationSpeed * dt : 0;
+      float per_width = ball ? BallMovement::TurnDegrees(1, ball->rotationSpeed) : 0;
       if (std::abs(remaining) < kAimTolerance || per_width <= 0 || phase_frames_ > kMaxDragFrames) {
         phase_ = Phase::Holding;  // one still frame: the path is rebuilt at the final heading
         return;
@@ -217,7 +217,7 @@ void BotPlayer::after_frame(engine::World& world) {
 }
 
 void BotPlayer::step(engine::World& world, float dt) {
-  before_frame(world, dt);
+  before_frame(world);
   script_.apply(world.time().frame_count() + 1, world.input());
   world.step(dt);
   after_frame(world);

@@ -21,7 +21,7 @@ namespace app {
 // Plays the loaded level like a player, through the world's input only: when the ball rests
 // at home with no burst pending, it plans a shot (ShotPlanner), presses on the playfield,
 // drags until the ball's heading is the planned one (the heading turns by BallMovement's own
-// rule, (prevPos - currPos) x rotationSpeed x frame time, so it watches the heading and
+// rule, BallMovement::TurnDegrees of the pointer's travel, so it watches the heading and
 // corrects like a player watching the line), holds still for a frame and lets go.
 class BotPlayer {
  public:
@@ -70,7 +70,7 @@ class BotPlayer {
   // ready() asks every frame, and a search of the world is the dearest part of its answer.
   ColorObjectParent* targets(engine::World& world) const;
   void plan(engine::World& world);
-  void before_frame(engine::World& world, float dt);
+  void before_frame(engine::World& world);
   void after_frame(engine::World& world);
 
   Options options_;

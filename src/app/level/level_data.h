@@ -44,8 +44,9 @@ struct LevelData {
   std::string title;
   int shots = 1;  // BallInAlevel
   int par = 0;    // the fewest shots that clear it, as the level check proved (0: not given)
-  // BallMovement.rotationSpeed: heading degrees per viewport width of drag, times the frame
-  // time. At 60 frames a second a drag across the whole screen turns 200 degrees.
+  // BallMovement.rotationSpeed: heading degrees per viewport width of drag, times a 60th of a
+  // second (BallMovement::TurnFrameTime): a drag across the whole screen turns 200 degrees,
+  // at any frame rate.
   float rotation_speed = 12000;
   engine::Color wall_color{0.93f, 0.94f, 0.97f, 1};
   engine::Color floor_color{0.33f, 0.36f, 0.46f, 1};

@@ -1,11 +1,14 @@
 #include "platform/core/log.h"
 
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 namespace {
 
+// Background workers (the settings writer, the score table's worker) log too.
 struct LogState {
+  std::mutex mutex;
   bool capturing = false;
   bool quiet = false;
   std::vector<Log::Line> lines;
@@ -50,6 +53,7 @@ void append_hex(std::string& out, const char* prefix, unsigned value, int digits
 void write(Log::Level level, std::string_view raw) {
   LogState& s = state();
   const std::string text = Log::escape(raw);
+  std::lock_guard lock(s.mutex);
   if (s.capturing) s.lines.push_back({level, text});
   if (!s.quiet) {
     std::fprintf(stderr, "%s %.*s\n", level == Log::Level::Error ? "[error]" : "[info]",
@@ -115,11 +119,13 @@ void Log::error(std::string_view text) {
 }
 
 void Log::capture(bool quiet) {
+  std::lock_guard lock(state().mutex);
   state().capturing = true;
   state().quiet = quiet;
 }
 
 void Log::stop_capture() {
+  std::lock_guard lock(state().mutex);
   state().capturing = false;
   state().quiet = false;
   state().lines.clear();
@@ -129,10 +135,12 @@ const std::vector<Log::Line>& Log::captured() {
   return state().lines;
 }
 void Log::clear_captured() {
+  std::lock_guard lock(state().mutex);
   state().lines.clear();
 }
 
 int Log::count(Level level, std::string_view fragment) {
+  std::lock_guard lock(state().mutex);
   int n = 0;
   for (const Line& line : state().lines)
     if (line.level == level && line.text.find(fragment) != std::string::npos) ++n;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/ads/ad_service.h"
 #include "platform/ads/scripted_ad_service.h"
@@ -18,11 +19,15 @@
 
 namespace engine {
 namespace {
-World* g_current = nullptr;
-}
+// The worlds alive on this thread, oldest first, and the one running a frame, a hook or a
+// scene build (set by BusyScope for its length).
+thread_local std::vector<World*> t_alive;
+thread_local World* t_running = nullptr;
+}  // namespace
 
 World* World::current() {
-  return g_current;
+  if (t_running) return t_running;
+  return t_alive.empty() ? nullptr : t_alive.back();
 }
 
 World::World()
@@ -35,15 +40,19 @@ World::World()
       tweens_(std::make_unique<TweenRunner>()),
       ads_(std::make_unique<ScriptedAdService>()),
       debug_overlay_(std::make_unique<DebugGui>(*this)) {
-  g_current = this;
+  t_alive.push_back(this);
   physics_ = std::make_unique<Physics>(*this);
 }
 
 World::~World() {
   tearing_down_ = true;
-  while (!roots_.empty()) destroy_now(*roots_.back());
-  objects_.clear();
-  if (g_current == this) g_current = nullptr;
+  {
+    World* outer = std::exchange(t_running, this);  // the last hooks run in this world
+    while (!roots_.empty()) destroy_now(*roots_.back());
+    objects_.clear();
+    t_running = outer == this ? nullptr : outer;
+  }
+  std::erase(t_alive, this);
 }
 
 SettingsStore& World::settings() {
@@ -175,11 +184,18 @@ void World::destroy_now(GameObject& object) {
   std::erase_if(objects_, [&](const auto& o) { return doomed.count(o.get()) != 0; });
 }
 
+World::BusyScope::BusyScope(World& world) : world_(world), outer_(t_running) {
+  ++world_.busy_;
+  t_running = &world_;
+}
+
 World::BusyScope::~BusyScope() {
-  if (--world_.busy_ > 0) return;
-  // Whatever waited for the world to be free happens now, itself inside a busy scope.
-  if (!world_.pending_removal_.empty()) world_.process_removals();
-  if (world_.pending_scene_ >= 0) world_.apply_scene_load();
+  if (--world_.busy_ == 0) {
+    // Whatever waited for the world to be free happens now, itself inside a busy scope.
+    if (!world_.pending_removal_.empty()) world_.process_removals();
+    if (world_.pending_scene_ >= 0) world_.apply_scene_load();
+  }
+  t_running = outer_;
 }
 
 void World::process_removals() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -38,8 +39,10 @@ struct Screen {
   int height = 1920;
 };
 
-// Owns the scene objects, the scenes and the services, and runs the frames. One World is
-// current at a time (World::current()), so class-level game values can reach it.
+// Owns the scene objects, the scenes and the services, and runs the frames. Class-level game
+// values (a stored setting read through a static accessor) reach the world that is running
+// them through World::current(): the world whose frame, hook or scene build is under way, set
+// for its length and restored after, so worlds can live side by side in one process.
 //
 // One frame, World::step(dt):
 //   1. time advances by dt (at most Time::kMaximumDeltaTime); the ad service delivers the
@@ -59,7 +62,8 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The world being run; nullptr when there is none.
+  // The world running a frame, a hook or a scene build on this thread; outside of those the
+  // newest world still alive on this thread; nullptr when there is none.
   static World* current();
 
   // --- Objects ---
@@ -150,6 +154,15 @@ class World {
   TreeDatabase& cloud() { return *cloud_; }
   void set_cloud(std::unique_ptr<TreeDatabase> database);
 
+  // The world's own copy of a class-level value (WorldLocal), made when first asked for;
+  // `key` names the value, `T` must be the same at every call with that key.
+  template <class T>
+  T& class_value(const void* key) {
+    std::shared_ptr<void>& slot = class_values_[key];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
  private:
   friend class GameObject;
   friend class Component;
@@ -168,16 +181,20 @@ class World {
   // scene loads wait; when it stops being busy outside a frame they happen.
   class BusyScope {
    public:
-    explicit BusyScope(World& world) : world_(world) { ++world_.busy_; }
+    // Also makes the world the current one for the scope's length.
+    explicit BusyScope(World& world);
     ~BusyScope();
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
    private:
     World& world_;
+    World* outer_;  // the world that was running before, restored at the end
   };
   bool busy() const { return busy_ > 0; }
 
+  // First, so it goes last: hooks run while the objects are removed still reach them.
+  std::unordered_map<const void*, std::shared_ptr<void>> class_values_;
   Time time_;
   Input input_;
   Screen screen_;

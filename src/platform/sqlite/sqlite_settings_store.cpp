@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/core/log.h"
 #include "platform/sqlite/sqlite_files.h"
@@ -357,6 +358,32 @@ void SqliteSettingsStore::delete_key(std::string_view key) {
 }
 
 void SqliteSettingsStore::flush() {
+  save_pending();
+}
+
+SqliteSettingsStore::Values SqliteSettingsStore::read_all() const {
+  Values values;
+  sqlite3_stmt* raw = nullptr;
+  if (sqlite3_prepare_v2(db_.get(), "SELECT key FROM settings", -1, &raw, nullptr) != SQLITE_OK) {
+    Log::error("Settings: could not read from " + file_.string() + " (" +
+               sqlite3_errmsg(db_.get()) + "); using defaults");
+    return values;
+  }
+  std::unique_ptr<sqlite3_stmt, FinalizeStatement> statement(raw);
+  std::vector<std::string> keys;
+  while (sqlite3_step(raw) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_blob(raw, 0));
+    keys.emplace_back(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(raw, 0)));
+  }
+  for (const std::string& key : keys) values.emplace(key, read(key));
+  for (const auto& [key, value] : pending_) values.insert_or_assign(key, value);
+  std::erase_if(values,
+                [](const auto& entry) { return std::holds_alternative<Absent>(entry.second); });
+  return values;
+}
+
+void SqliteSettingsStore::write_all(const Values& changes) {
+  for (const auto& [key, value] : changes) pending_.insert_or_assign(key, value);
   save_pending();
 }
 

@@ -46,11 +46,6 @@ class SqliteSettingsStore final : public SettingsStore {
   void delete_key(std::string_view key) override;
   void flush() override;
 
-  const std::filesystem::path& file() const { return file_; }
-  // True while some changes could not be written to the file yet.
-  bool has_unsaved_changes() const { return !pending_.empty(); }
-
- private:
   struct Absent {
     bool operator==(const Absent&) const = default;
   };
@@ -59,7 +54,19 @@ class SqliteSettingsStore final : public SettingsStore {
     bool operator==(const Unreadable&) const { return false; }
   };
   using Value = std::variant<Absent, Unreadable, int32_t, std::string>;
+  using Values = std::map<std::string, Value, std::less<>>;
 
+  // Every value the file holds (none Absent), changes not yet saved included.
+  Values read_all() const;
+  // The changes (Absent: a delete) in one committed and synced transaction; on failure they
+  // are kept as a failed set is.
+  void write_all(const Values& changes);
+
+  const std::filesystem::path& file() const { return file_; }
+  // True while some changes could not be written to the file yet.
+  bool has_unsaved_changes() const { return !pending_.empty(); }
+
+ private:
   struct CloseDatabase {
     void operator()(sqlite3* db) const;
   };

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/core/log.h"
+#include "platform/sqlite/background_settings_store.h"
 #include "platform/sqlite/sqlite_files.h"
 #include "platform/sqlite/sqlite_settings_store.h"
 #include "platform/storage/memory_settings_store.h"
@@ -118,7 +119,7 @@ std::unique_ptr<SettingsStore> open_settings_store(const SettingsStoreOptions& o
     return in_memory("cannot use the settings file " + file.string() + " (" + opened.reason + ")");
 
   Log::info("Settings: using " + file.string());
-  return std::move(opened.store);
+  return std::make_unique<BackgroundSettingsStore>(std::move(opened.store));
 }
 
 }  // namespace engine

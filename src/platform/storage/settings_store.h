@@ -6,8 +6,9 @@
 
 namespace engine {
 
-// The game's persistent key-value store of integers and strings. Every set is durable when it
-// returns; flush exists for callers that want to say so explicitly.
+// The game's persistent key-value store of integers and strings. A set is read back at once;
+// a store may write it to disk behind the caller (BackgroundSettingsStore), and flush returns
+// once every change made before it is durable.
 class SettingsStore {
  public:
   virtual ~SettingsStore() = default;

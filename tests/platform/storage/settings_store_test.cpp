@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/sqlite/background_settings_store.h"
 #include "platform/sqlite/sqlite_settings_store.h"
 #include "platform/storage/memory_settings_store.h"
 #include "platform/storage/open_settings_store.h"
@@ -116,6 +117,8 @@ class SettingsStoreContract : public ::testing::Test {
   SettingsStoreContract() {
     if constexpr (std::is_same_v<Store, SqliteSettingsStore>)
       store_ = open_file(dir_.path() / "settings.db");
+    else if constexpr (std::is_same_v<Store, BackgroundSettingsStore>)
+      store_ = std::make_unique<Store>(open_file(dir_.path() / "settings.db"));
     else
       store_ = std::make_unique<Store>();
   }
@@ -123,7 +126,8 @@ class SettingsStoreContract : public ::testing::Test {
   std::unique_ptr<SettingsStore> store_;
 };
 
-using StoreTypes = ::testing::Types<MemorySettingsStore, SqliteSettingsStore>;
+using StoreTypes =
+    ::testing::Types<MemorySettingsStore, SqliteSettingsStore, BackgroundSettingsStore>;
 TYPED_TEST_SUITE(SettingsStoreContract, StoreTypes);
 
 TYPED_TEST(SettingsStoreContract, AbsentKeyReadsFallback) {
@@ -245,6 +249,57 @@ TEST_F(SqliteSettingsStoreTest, CrashRightAfterWritesKeepsThem) {
   EXPECT_EQ(store->get_int("CoinsPrefString"), 42);
   EXPECT_EQ(store->get_string("Username"), "Ann,AMAAmVwK3Ag=");
   EXPECT_FALSE(store->has_key("LastRewardTime"));
+}
+
+// Written behind the caller: whatever was set before flush() returned is in the file, however
+// soon the process is killed after it, and the values edited by other tools read as before.
+TEST_F(SqliteSettingsStoreTest, WrittenInTheBackgroundAValueIsSavedOnceFlushHasReturned) {
+  {
+    auto store = open_file(file_);
+    store->set_int("LastRewardTime", 1);
+    store->set_string("Username", "Old");
+  }
+  RawDatabase(file_).exec("INSERT INTO settings VALUES ('Edited', 2.5)");
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    BackgroundSettingsStore store(SqliteSettingsStore::open(file_).store);
+    if (store.get_int("LastRewardTime") != 1 || store.get_string("Username") != "Old" ||
+        !store.has_key("Edited") || store.get_int("Edited", -1) != -1)
+      _exit(3);
+    for (int coins = 0; coins <= 60; ++coins) store.set_int("CoinsPrefString", coins);
+    store.set_string("Username", "Ann,AMAAmVwK3Ag=");
+    store.delete_key("LastRewardTime");
+    for (size_t i = 0; i < kAwkwardKeys.size(); ++i) store.set_string(kAwkwardKeys[i], "v");
+    store.flush();
+    kill(getpid(), SIGKILL);  // no destructor
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the child read back " << WEXITSTATUS(status);
+
+  auto store = open_file(file_);
+  EXPECT_EQ(store->get_int("CoinsPrefString"), 60);
+  EXPECT_EQ(store->get_string("Username"), "Ann,AMAAmVwK3Ag=");
+  EXPECT_FALSE(store->has_key("LastRewardTime"));
+  EXPECT_EQ(store->get_string("Edited", "fallback"), "fallback");
+  for (const std::string& key : kAwkwardKeys) EXPECT_EQ(store->get_string(key), "v");
+}
+
+TEST_F(SqliteSettingsStoreTest, WrittenInTheBackgroundABlockedWriteIsKeptAndSavedLater) {
+  BackgroundSettingsStore store(open_file(file_));
+  RawDatabase other(file_);
+  ASSERT_EQ(other.exec("BEGIN IMMEDIATE"), SQLITE_OK);
+  store.set_int("CoinsPrefString", 7);
+  store.flush();  // gives up after the busy time-out
+  EXPECT_EQ(Log::count(Log::Level::Error, file_.string()), 1);
+  EXPECT_TRUE(store.has_unsaved_changes());
+  EXPECT_EQ(store.get_int("CoinsPrefString"), 7);
+
+  ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+  store.flush();
+  EXPECT_FALSE(store.has_unsaved_changes());
+  EXPECT_EQ(open_file(file_)->get_int("CoinsPrefString"), 7);
 }
 
 // A run killed while folding its log into the file leaves pages of the file half written; the
@@ -401,7 +456,7 @@ TEST_F(OpenSettingsStoreTest, FolderComesFromOptionsThenEnvironment) {
 
     Log::clear_captured();
     auto store = open_settings_store(options);
-    EXPECT_NE(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
+    EXPECT_NE(dynamic_cast<BackgroundSettingsStore*>(store.get()), nullptr);
     EXPECT_TRUE(fs::is_regular_file(c.expected));
     EXPECT_EQ(Log::count(Log::Level::Info, "using " + c.expected.string()), 1);
     EXPECT_EQ(errors(), 0);
@@ -466,9 +521,10 @@ TEST_F(OpenSettingsStoreTest, DamagedFileIsMovedAsideAndReplaced) {
     EXPECT_TRUE(read_file(moved[0]) == bytes) << "the moved file differs from the damaged one";
     EXPECT_EQ(moved[1], moved[0].string() + "-wal");
     EXPECT_EQ(read_file(moved[1]), stale_log);
-    ASSERT_NE(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
+    ASSERT_NE(dynamic_cast<BackgroundSettingsStore*>(store.get()), nullptr);
     EXPECT_FALSE(store->has_key("Status-ball1"));
     store->set_int("CoinsPrefString", 5);
+    store->flush();  // saved from here on, even for a second store opened beside this one
 
     store = open_settings_store({dir.path()});
     EXPECT_EQ(store->get_int("CoinsPrefString"), 5);
@@ -533,7 +589,7 @@ TEST_F(OpenSettingsStoreTest, AStrayLogIsKeptAsideWithTheFileUnchanged) {
     EXPECT_EQ(errors(), 1);
     EXPECT_EQ(Log::count(Log::Level::Error, file.string()), 1);
     // The player's values stand, and the three files are kept exactly as they were found.
-    ASSERT_NE(dynamic_cast<SqliteSettingsStore*>(store.get()), nullptr);
+    ASSERT_NE(dynamic_cast<BackgroundSettingsStore*>(store.get()), nullptr);
     EXPECT_EQ(store->get_int("CoinsPrefString"), 500);
     EXPECT_EQ(store->get_int("LevelNumber"), 7);
     std::optional<fs::path> kept;

@@ -1,0 +1,104 @@
+#include "platform/sqlite/background_settings_store.h"
+
+#include <utility>
+
+namespace engine {
+
+BackgroundSettingsStore::BackgroundSettingsStore(std::unique_ptr<SqliteSettingsStore> file)
+    : values_(file->read_all()), file_(std::move(file)) {
+  writer_ = std::thread([this] { run(); });
+}
+
+BackgroundSettingsStore::~BackgroundSettingsStore() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  writer_.join();
+  // file_ goes now; its own destructor tries once more what failed and says what is lost.
+}
+
+void BackgroundSettingsStore::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stopping_ || asked_ != done_; });
+    if (asked_ == done_ && stopping_) return;
+    const uint64_t upto = asked_;
+    SqliteSettingsStore::Values batch = std::exchange(handed_, {});
+    lock.unlock();
+    // An empty batch is a flush: it still retries changes whose write failed before.
+    if (batch.empty())
+      file_->flush();
+    else
+      file_->write_all(batch);
+    const bool failing = file_->has_unsaved_changes();
+    lock.lock();
+    done_ = upto;
+    failing_ = failing;
+    saved_.notify_all();
+  }
+}
+
+int32_t BackgroundSettingsStore::get_int(std::string_view key, int32_t fallback) const {
+  auto it = values_.find(key);
+  const int32_t* number = it == values_.end() ? nullptr : std::get_if<int32_t>(&it->second);
+  return number ? *number : fallback;
+}
+
+std::string BackgroundSettingsStore::get_string(std::string_view key,
+                                                std::string_view fallback) const {
+  auto it = values_.find(key);
+  const std::string* text =
+      it == values_.end() ? nullptr : std::get_if<std::string>(&it->second);
+  return text ? *text : std::string(fallback);
+}
+
+bool BackgroundSettingsStore::has_key(std::string_view key) const {
+  return values_.contains(key);
+}
+
+void BackgroundSettingsStore::set_int(std::string_view key, int32_t value) {
+  write(key, value);
+}
+
+void BackgroundSettingsStore::set_string(std::string_view key, std::string_view value) {
+  write(key, std::string(value));
+}
+
+void BackgroundSettingsStore::delete_key(std::string_view key) {
+  write(key, SqliteSettingsStore::Absent{});
+}
+
+void BackgroundSettingsStore::write(std::string_view key, Value value) {
+  auto it = values_.find(key);
+  const bool absent = std::holds_alternative<SqliteSettingsStore::Absent>(value);
+  // What the game already holds is, or is about to be, in the file: nothing to write.
+  if (it == values_.end() ? absent : it->second == value) return;
+  if (absent)
+    values_.erase(it);
+  else if (it == values_.end())
+    values_.emplace(std::string(key), value);
+  else
+    it->second = value;
+  {
+    std::lock_guard lock(mutex_);
+    handed_.insert_or_assign(std::string(key), std::move(value));
+    ++asked_;
+  }
+  wake_.notify_one();
+}
+
+void BackgroundSettingsStore::flush() {
+  std::unique_lock lock(mutex_);
+  const uint64_t ticket = ++asked_;
+  wake_.notify_one();
+  saved_.wait(lock, [&] { return done_ >= ticket; });
+}
+
+bool BackgroundSettingsStore::has_unsaved_changes() const {
+  std::lock_guard lock(mutex_);
+  return asked_ != done_ || failing_;
+}
+
+}  // namespace engine
