@@ -1,5 +1,6 @@
 #include "app/level/game_scenes.h"
 
+#include <random>
 #include <string>
 
 #include "app/level/leaderboard_screen.h"
@@ -37,7 +38,15 @@ void start_game(engine::World& world) {
   world.load_scene(MainMenu::LevelSceneIndex(MainMenu::LevelNumber()));
 }
 
+uint32_t world_seed(const GameOptions& options) {
+  if (options.seed) return *options.seed;
+  if (options.demo) return kDemoSeed;
+  std::random_device fresh;
+  return fresh();
+}
+
 void prepare_game_world(engine::World& world, const GameOptions& options) {
+  world.random().seed(world_seed(options));
   engine::SettingsStoreOptions store;
   if (options.data_dir) store.data_dir = *options.data_dir;
   world.set_settings(engine::open_settings_store(store));
