@@ -9,6 +9,7 @@
 #include "app/level/menu_scene.h"
 #include "flow/main_menu.h"
 #include "platform/cloud/open_tree_database.h"
+#include "platform/core/log.h"
 #include "platform/scene/world.h"
 #include "platform/storage/open_settings_store.h"
 #include "shop/ball_shop.h"
@@ -47,6 +48,7 @@ uint32_t world_seed(const GameOptions& options) {
 
 void prepare_game_world(engine::World& world, const GameOptions& options) {
   world.random().seed(world_seed(options));
+  engine::Log::info("Assets: using " + world.resources().root().string());
   engine::SettingsStoreOptions store;
   if (options.data_dir) store.data_dir = *options.data_dir;
   world.set_settings(engine::open_settings_store(store));
