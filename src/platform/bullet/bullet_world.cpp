@@ -63,7 +63,7 @@ struct BoxCandidates : btBroadphaseAabbCallback {
 };
 
 // Earlier centres a sphere keeps between two fixed steps: one or two a frame at any frame rate
-// the game runs at; beyond this the oldest are dropped and the sweep starts later.
+// the game runs at; beyond this the second oldest is dropped, the sweep's start kept.
 constexpr size_t kMaxTrail = 32;
 
 // The least signed distance from `shape` to a point on the segment a-b. The signed distance
@@ -207,8 +207,9 @@ bool BulletWorld::update_pose(size_t index) {
   ++proxy.moves;
   WorldShape shape = proxy.collider->world_shape(position, rotation, scale);
   if (proxy.attached && proxy.bullet_shape && shape.kind() == WorldShape::Kind::Sphere &&
-      proxy.shape.kind() == WorldShape::Kind::Sphere) {
-    if (proxy.trail.size() == kMaxTrail) proxy.trail.erase(proxy.trail.begin());
+      proxy.shape.kind() == WorldShape::Kind::Sphere && shape.center() != proxy.shape.center()) {
+    // Full (a very high frame rate): the sweep keeps its start and cuts a corner after it.
+    if (proxy.trail.size() == kMaxTrail) proxy.trail.erase(proxy.trail.begin() + 1);
     proxy.trail.push_back(proxy.shape.center());
   }
   const bool reshape = !proxy.bullet_shape || !shape.same_dimensions(proxy.shape);
