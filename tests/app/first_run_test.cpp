@@ -173,6 +173,33 @@ TEST_F(FirstRunTest, AnyTypedTextIsStoredWholeUpToTheLongestNameAndNothingElseCh
   EXPECT_FALSE(store.has_key("LevelNumber"));
 }
 
+// Every character the field keeps is one the shipped fonts draw; what none draws is refused as
+// it is typed, with a toast, and the rest of the typing stays.
+TEST_F(FirstRunTest, ANameKeepsOnlyWhatTheFontsDrawAndSaysWhy) {
+  store.set_int("GDPR", 1);
+  WaitForTitle();
+  const struct {
+    const char* typed;
+    const char* kept;
+    bool refused;
+  } cases[] = {
+      {"Zo\u00eb\U0001F3AF\U0001F525\U0001F642", "Zo\u00eb\U0001F3AF\U0001F525\U0001F642", false},
+      {"\u0394\u03b9\u03ac\u0436\u05e9\u05dc\u0645\u0631",
+       "\u0394\u03b9\u03ac\u0436\u05e9\u05dc\u0645\u0631",
+       false},                                       // Greek, Cyrillic, Hebrew, Arabic
+      {"Li\u4e2d\u6587ly", "Lily", true},            // Chinese: no shipped font has it
+      {"Old\U00010400\U0001D11Eie", "Oldie", true},  // Deseret and a musical clef
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    Username().nameText->set_text("");
+    step_seconds(3);  // any earlier toast has gone
+    Type(c.typed);
+    EXPECT_EQ(Username().nameText->text, c.kept);
+    EXPECT_EQ(ToastText() == PanelUsername::UndrawableMessage, c.refused) << ToastText();
+  }
+}
+
 TEST_F(FirstRunTest, TheLastCountryChosenIsStored) {
   store.set_int("GDPR", 1);
   WaitForTitle();
