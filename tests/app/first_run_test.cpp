@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,12 @@
 #include "flow/main_menu.h"
 #include "flow/toast.h"
 #include "leaderboard/panel_username.h"
+#include "platform/audio/audio_source.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scroll_rect.h"
 #include "profile/game_settings.h"
+#include "profile/sounds_manager.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -253,7 +256,14 @@ TEST_F(FirstRunTest, ACountryIndexOutsideTheListShowsNoFlag) {
 
 TEST_F(FirstRunTest, ThePrivacyPolicyOpensTheShippedDocument) {
   WaitForTitle();
+  const auto clicks = [] {
+    const auto& played = GameSettings::gameSettings->soundsManager->sfxSource->history();
+    return std::count_if(played.begin(), played.end(),
+                         [](const engine::AudioSource::Played& p) { return p.clip == "Click"; });
+  };
+  const auto before = clicks();
   Tap("Privacy Policy");
+  EXPECT_EQ(clicks() - before, 1) << "one press, one click";
   ASSERT_EQ(device.opened_urls.size(), 1u);
   const std::string& url = device.opened_urls[0];
   EXPECT_EQ(url.rfind("file:///", 0), 0u) << url;

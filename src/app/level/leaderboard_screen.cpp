@@ -28,13 +28,15 @@ LeaderboardEntryUI& row(engine::World& world, const std::string& name, engine::T
   entry.thisImage = ui::image(object, LeaderboardEntryUI::OtherRowColor, nullptr, true, false);
   entry.dontIncludeRank = !ranked;
   auto& label = ui::element(world, "Name", object.transform(),
-                            {{0, 0.5f}, {32, 0}, {560, kRowHeight}, {0, 0.5f}});
+                            {{0, 0.5f}, {32, 0}, {480, kRowHeight}, {0, 0.5f}});
   entry.usernameText = ui::label<engine::RichText>(label, "", 42, colors::kWhite, "body",
                                                    engine::TextAlignment::Left);
+  entry.usernameText->single_line = true;  // a long name ends in an ellipsis before its flag
   auto& score = ui::element(world, "Score", object.transform(),
-                            {{1, 0.5f}, {-32, 0}, {330, kRowHeight}, {1, 0.5f}});
+                            {{1, 0.5f}, {-32, 0}, {320, kRowHeight}, {1, 0.5f}});
   entry.scoreText = ui::label<engine::RichText>(score, "", 40, colors::kGold, "body",
                                                 engine::TextAlignment::Right);
+  entry.scoreText->single_line = true;
   return entry;
 }
 

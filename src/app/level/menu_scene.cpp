@@ -25,6 +25,7 @@
 #include "profile/game_settings.h"
 #include "profile/sounds_manager.h"
 #include "shop/ball_shop.h"
+#include "shop/shop_button.h"
 
 namespace app {
 namespace {
@@ -140,6 +141,21 @@ engine::GameObject& title(engine::World& world, engine::Transform& menu) {
   return object;
 }
 
+// The shop button shows the ball in use, turning, beside its caption (ShopButton follows a
+// change made in the shop).
+void shop_button_picture(engine::World& world, CorvaroButton& button) {
+  engine::Transform& root = button.transform();
+  auto& picture = ui::element(world, "Ball Picture", root, {{0, 0.5f}, {66, 6}, {112, 112}});
+  auto& raw = picture.add_component<engine::RawImage>();
+  raw.color = colors::kWhite;
+  raw.raycast_target = false;
+  if (GameSettings::gameSettings) raw.texture = GameSettings::gameSettings->CurrentBallTexture();
+  button.game_object().add_component<ShopButton>().currentBallImage = raw;
+  // The caption moves over to the right of the picture.
+  auto* caption = root.child(0).game_object().get_component<engine::RectTransform>();
+  caption->anchored_position.x += 52;
+}
+
 // The row of shortcut buttons under PLAY. Each opens what the settings object holds, so the
 // screens they open work from any scene.
 void shortcut_row(engine::World& world, engine::Transform& panel) {
@@ -155,8 +171,9 @@ void shortcut_row(engine::World& world, engine::Transform& panel) {
       {"Rate Button", "RATE", CorvaroButton::ButtonType::Rate, colors::kCoral}};
   float x = -330;
   for (const Shortcut& s : shortcuts) {
-    ui::shortcut_button(world, s.name, panel, {{0.5f, 0.3f}, {x, 0}, {300, 130}}, s.caption,
-                        s.color, s.type);
+    CorvaroButton& button = ui::shortcut_button(
+        world, s.name, panel, {{0.5f, 0.3f}, {x, 0}, {300, 130}}, s.caption, s.color, s.type);
+    if (s.type == CorvaroButton::ButtonType::Shop) shop_button_picture(world, button);
     x += 330;
   }
 }

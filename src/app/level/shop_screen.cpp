@@ -156,7 +156,9 @@ void studio(engine::World& world, engine::Transform& settings_root, GameSettings
     eye.transform().look_at(spot);
     auto& camera = eye.add_component<engine::Camera>();
     camera.field_of_view = 30;
-    camera.background = {0.1f, 0.11f, 0.16f, 1};
+    // Clear: each picture shows the ball on whatever lies behind it (an item's button, a card,
+    // the rays of the congratulation panel, the menu's shop button).
+    camera.background = {0.1f, 0.11f, 0.16f, 0};
     camera.target_texture = texture;
     camera.culling_mask = engine::Layers::bit(layer);
     settings.ballCameras.push_back(camera);

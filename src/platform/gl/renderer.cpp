@@ -54,7 +54,9 @@ void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool cl
   // clear. Stencil goes with depth: nothing after here reads it, and clearing the two together
   // is one plain fill where depth alone would keep the stencil bits of every pixel.
   const bool backdrop = clear_colour && screen;
-  glClearColor(bg.r, bg.g, bg.b, 1);
+  // A picture keeps the background's alpha: a clear one lets the interface behind it show
+  // round what the camera filmed.
+  glClearColor(bg.r, bg.g, bg.b, screen ? 1 : bg.a);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);
   glClear((clear_colour && !backdrop ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT |
