@@ -12,7 +12,8 @@ namespace {
 
 using testing_support::LevelTest;
 
-// Every button of a scene, active or not, takes its clicks through a ClickAnimation.
+// Every button of a scene, active or not, takes its clicks through a ClickAnimation; the one
+// exception is the privacy-policy link, plain text whose action plays its own click.
 void ExpectAnimatedButtonsAndPanels(engine::World& world, const char* scene) {
   int buttons = 0;
   for (const auto& root : world.all_root_objects()) {
@@ -22,6 +23,7 @@ void ExpectAnimatedButtonsAndPanels(engine::World& world, const char* scene) {
       open.pop_back();
       for (engine::Transform* child : t->children()) open.push_back(child);
       if (!t->game_object().get_component<engine::Button>()) continue;
+      if (t->game_object().name() == "Privacy Policy") continue;
       ++buttons;
       EXPECT_NE(t->game_object().get_component<ClickAnimation>(), nullptr)
           << scene << ": " << t->game_object().name();

@@ -136,9 +136,11 @@ void country_list(engine::World& world, engine::Transform& menu, PanelUsername& 
   ui::image(list, colors::kDim);
   list.add_component<ClickAnimation>().event.add(
       on(panel, [](PanelUsername& p) { p.OpenCloseList(); }));
-  auto& frame = ui::card(world, "List Card", list.transform(), {{0.5f, 0.5f}, {0, 0}, {920, 1560}});
+  // Clear of the bottom strip that the banner and the development ad buttons take.
+  auto& frame =
+      ui::card(world, "List Card", list.transform(), {{0.5f, 0.5f}, {0, 110}, {920, 1340}});
   auto& viewport =
-      ui::element(world, "Viewport", frame.transform(), {{0.5f, 0.5f}, {0, 0}, {880, 1500}});
+      ui::element(world, "Viewport", frame.transform(), {{0.5f, 0.5f}, {0, 0}, {880, 1280}});
   viewport.add_component<engine::RectMask>();
   auto& scroll = viewport.add_component<engine::ScrollRect>();
 
