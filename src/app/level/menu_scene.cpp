@@ -9,6 +9,7 @@
 #include "app/level/first_run_panels.h"
 #include "app/level/leaderboard_screen.h"
 #include "app/level/shop_screen.h"
+#include "app/level/toast_placement.h"
 #include "app/level/ui_builder.h"
 #include "flow/corvaro_button.h"
 #include "flow/main_menu.h"
@@ -59,7 +60,8 @@ Toast& toast(engine::World& world, engine::Transform& overlay) {
   auto& holder = ui::stretched(world, "Toast", overlay);
   auto& toast = holder.add_component<Toast>();
   auto& box =
-      ui::element(world, "Toast Box", holder.transform(), {{0.5f, 0}, {0, 260}, {860, 140}});
+      ui::element(world, "Toast Box", holder.transform(), {{0.5f, 0}, {0, 440}, {860, 140}});
+  holder.add_component<ToastPlacement>().box = *box.get_component<engine::RectTransform>();
   ui::image(box, {0.08f, 0.08f, 0.12f, 0.9f}, nullptr, true, false);
   toast.canvasGroup = box.add_component<engine::CanvasGroup>();
   auto& text = ui::stretched(world, "Toast Text", box.transform());
