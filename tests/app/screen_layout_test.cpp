@@ -17,6 +17,7 @@
 #include "flow/rate_canvas.h"
 #include "flow/toast.h"
 #include "flow/ui_panels.h"
+#include "game/ball_movement.h"
 #include "leaderboard/leaderboard_canvas.h"
 #include "leaderboard/panel_username.h"
 #include "platform/render/camera.h"
@@ -122,6 +123,7 @@ class ScreenLayoutTest : public testing_support::WorldTest,
 TEST_P(ScreenLayoutTest, EveryMenuScreenKeepsClearOfTheBannerAndTheAdButtons) {
   app::start_in_menu(world);
   Settle();
+  ASSERT_NE(world.find("Consent Panel"), nullptr);
   ExpectClear("consent");
   world.find_component<PanelGDPR>()->SetValue(true);
   Settle();
@@ -139,6 +141,7 @@ TEST_P(ScreenLayoutTest, EveryMenuScreenKeepsClearOfTheBannerAndTheAdButtons) {
   BallShop& shop = *BallShop::ballShop();
   shop.Open();
   Settle();
+  ASSERT_TRUE(shop.background->active_in_hierarchy());
   ExpectClear("shop");
   // Every item of the list scrolls into full view above the strip.
   auto* view = shop.background->transform().find("Items View");
@@ -188,17 +191,22 @@ TEST_P(ScreenLayoutTest, EveryLevelScreenKeepsClearAndTheArenaMovesUpOverTheBann
   UIPanels& hud = *UIPanels::instance;
   hud.LevelComplete();
   Settle();
+  ASSERT_TRUE(hud.LevelCompleteShowing());
   ExpectClear("level complete");
 
   MainMenu::LevelNumber(0);
   app::start_game(world);
   Settle();
+  BallMovement& ball = *BallMovement::instance;
+  ball.numberofBalls = ball.BallInAlevel;  // every shot used
   UIPanels::instance->LevelFailed();
   step_seconds(5);
+  ASSERT_TRUE(UIPanels::instance->LevelFailShowing());
   ExpectClear("level failed");
   RateCanvas::value = 0;
   for (int i = 0; i < 5; ++i) UIPanels::RateCounter.raise(1);
   Settle();
+  ASSERT_NE(world.find("Rate Panel"), nullptr);
   ExpectClear("rate prompt");
 }
 

@@ -2,6 +2,7 @@
 
 #include "ads/ads_manager.h"
 #include "app/level/banner_lift.h"
+#include "app/level/level_title_caption.h"
 #include "app/level/shipped_pictures.h"
 #include "app/level/ui_builder.h"
 #include "flow/click_animation.h"
@@ -130,7 +131,7 @@ void rate_prompt(engine::World& world) {
 
 }  // namespace
 
-engine::GameObject& build_level_hud(engine::World& world) {
+engine::GameObject& build_level_hud(engine::World& world, const std::string& level_title) {
   auto& hud = ui::canvas(world, "HUD", 10);
   auto& panels = hud.add_component<UIPanels>();
   auto& root = hud.transform();
@@ -141,6 +142,10 @@ engine::GameObject& build_level_hud(engine::World& world) {
 
   auto& title = ui::element(world, "Level", root, {{0.5f, 1}, {0, -60}, {600, 110}, {0.5f, 1}});
   panels.levelNumberText = ui::label(title, "LEVEL 1", 70, colors::kWhite, "title");
+  auto& name =
+      ui::element(world, "Level Title", root, {{0.5f, 1}, {0, -172}, {760, 70}, {0.5f, 1}});
+  name.add_component<LevelTitleCaption>().label =
+      ui::label(name, level_title, 44, {1, 0.9f, 0.6f, 1}, "body");
 
   auto& added =
       ui::element(world, "Added Score", root, {{0.5f, 1}, {0, -190}, {400, 130}, {0.5f, 1}});

@@ -21,6 +21,7 @@
 #include "leaderboard/leaderboard_database.h"
 #include "leaderboard/panel_username.h"
 #include "platform/audio/audio_source.h"
+#include "platform/render/camera.h"
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
 #include "profile/game_settings.h"
@@ -206,13 +207,16 @@ void main_menu(engine::World& world) {
   auto& canvas = ui::canvas(world, "Menu", 0);
   auto& menu = canvas.add_component<MainMenu>();
   auto& root = canvas.transform();
-  auto& backdrop = ui::stretched(world, "Backdrop", root);
-  ui::image(backdrop, {0.1f, 0.11f, 0.16f, 1}, nullptr, false, false);
   menu.title = title(world, root);
   menu.GDPR_Panel = build_consent_panel(world, root);
   menu.usernamePanel = build_username_panel(world, root);
   menu.menuPanel = menu_panel(world, root, menu);
   world.create_object("EventSystem").add_component<engine::EventSystem>();
+  // The menu stands in the levels' sky: a camera that films nothing draws the backdrop behind
+  // the interface, and beside it where the window is wider than the game.
+  auto& sky = world.create_object("Menu Camera").add_component<engine::Camera>();
+  sky.background = {0.1f, 0.11f, 0.16f, 1};
+  sky.culling_mask = 0;
 }
 
 }  // namespace
