@@ -14,6 +14,7 @@
 #include "platform/ui/scroll_rect.h"
 #include "profile/game_settings.h"
 #include "profile/sounds_manager.h"
+#include "shop/shop_button.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -283,6 +284,30 @@ TEST(FirstRunPlayTest, PlayLoadsTheSceneOfTheLevelReached) {
     run.Tap("Play Button");
     EXPECT_EQ(run.world.active_scene_index(), c.scene) << c.level_number;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's shop button shows the live picture of the ball in use and follows a change made
+// in the shop within a quarter of a second.
+TEST(MenuShopButtonTest, ShowsTheBallInUseAndFollowsAChange) {
+  FirstRun run;
+  run.store.set_int("GDPR", 1);
+  run.store.set_string("Username", "Bob,AMAAmVwK3Ag=");
+  run.WaitForTitle();
+  engine::GameObject* button = run.world.find("Shop Button");
+  ASSERT_NE(button, nullptr);
+  const ShopButton* shop_button = button->get_component<ShopButton>();
+  ASSERT_NE(shop_button, nullptr);
+  ASSERT_TRUE(shop_button->currentBallImage);
+  EXPECT_TRUE(shop_button->currentBallImage->game_object().active_in_hierarchy());
+  const auto& textures = GameSettings::gameSettings->BallTextures();
+  EXPECT_EQ(shop_button->currentBallImage->texture, textures[0]);
+  run.store.set_int("CurrentBall", 3);
+  run.step_seconds(0.27f);
+  EXPECT_EQ(shop_button->currentBallImage->texture, textures[3]);
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ engine::GameObject& title(engine::World& world, engine::Transform& menu) {
 // change made in the shop).
 void shop_button_picture(engine::World& world, CorvaroButton& button) {
   engine::Transform& root = button.transform();
-  auto& picture = ui::element(world, "Ball Picture", root, {{0, 0.5f}, {66, 6}, {112, 112}});
+  auto& picture = ui::element(world, "Ball Picture", root, {{0, 0.5f}, {62, 6}, {104, 104}});
   auto& raw = picture.add_component<engine::RawImage>();
   raw.color = colors::kWhite;
   raw.raycast_target = false;
@@ -156,7 +156,7 @@ void shop_button_picture(engine::World& world, CorvaroButton& button) {
   button.game_object().add_component<ShopButton>().currentBallImage = raw;
   // The caption moves over to the right of the picture.
   auto* caption = root.child(0).game_object().get_component<engine::RectTransform>();
-  caption->anchored_position.x += 52;
+  caption->anchored_position.x += 60;
 }
 
 // The row of shortcut buttons under PLAY. Each opens what the settings object holds, so the
