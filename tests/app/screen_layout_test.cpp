@@ -187,7 +187,12 @@ TEST_P(ScreenLayoutTest, EveryLevelScreenKeepsClearAndTheArenaMovesUpOverTheBann
   app::start_game(world);
   Settle();
   ExpectClear("level");
-  EXPECT_FLOAT_EQ(engine::Camera::main(world)->lens_shift.y, BannerAd::ReservedShare);
+  // The arena's near wall (its outer edge on the floor) shows above the banner's strip.
+  const engine::Camera& camera = *engine::Camera::main(world);
+  for (float x : {-0.55f, 0.0f, 0.55f})
+    EXPECT_GT(camera.world_to_screen({x, 0, -0.8f}).y,
+              static_cast<float>(world.screen().height) * BannerAd::ReservedShare)
+        << x;
   UIPanels& hud = *UIPanels::instance;
   hud.LevelComplete();
   Settle();
