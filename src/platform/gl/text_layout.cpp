@@ -205,13 +205,15 @@ Line fit_one_line(std::vector<Item> items, float max_width, const Item& ellipsis
   size_t tail = items.size();
   while (tail > 0 && (items[tail - 1].sprite >= 0 || is_space(items[tail - 1]))) --tail;
   const float tail_width = width_of(items, tail, items.size());
-  size_t head = tail;
+  // Widths from the start, so that shortening a long name costs one pass.
+  std::vector<float> before(tail + 1, 0);
+  for (size_t i = 0; i < tail; ++i) before[i + 1] = before[i] + items[i].advance;
   auto trimmed = [&](size_t end) {
     while (end > 0 && is_space(items[end - 1])) --end;
     return end;
   };
-  while (head > 0 &&
-         width_of(items, 0, trimmed(head)) + ellipsis.advance + tail_width > max_width + 0.5f)
+  size_t head = tail;
+  while (head > 0 && before[trimmed(head)] + ellipsis.advance + tail_width > max_width + 0.5f)
     --head;
   head = trimmed(head);
   line.items.assign(items.begin(), items.begin() + static_cast<long>(head));
