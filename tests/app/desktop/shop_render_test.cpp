@@ -79,6 +79,36 @@ TEST_F(ShopRenderTest, TheOpenShopShowsEveryBallTurningInItsOwnPicture) {
   EXPECT_EQ(stats().texture_cameras, 0);
 }
 
+// The menu's shop button shows the ball in use, turning, on the button's own gold.
+TEST_F(ShopRenderTest, TheMenusShopButtonShowsTheBallInUseOnItsGold) {
+  store.set_int("GDPR", 1);
+  store.set_string("Username", "Player,AMAAmVwK3Ag=");
+  store.set_int("CurrentBall", 1);
+  app::register_game_scenes(world);
+  world.load_scene(app::kMenuScene);
+  render(90);  // past the title and the buttons' pop-in
+  engine::GameObject* button = world.find("Shop Button");
+  ASSERT_NE(button, nullptr);
+  const engine::Rect b = button->get_component<engine::RectTransform>()->screen_rect();
+  const engine::Rect r = button->transform()
+                             .find("Ball Picture")
+                             ->game_object()
+                             .get_component<engine::RectTransform>()
+                             ->screen_rect();
+  const Frame first = draw();
+  render(20);
+  const Frame later = draw();
+  // Beside the ball and round it the button's gold, not a square of the studio's backdrop.
+  const auto gold = first.at(engine::Vec2(b.center().x, b.max.y - 8));
+  EXPECT_GT(gold.r, 180);
+  const float mid = r.center().y;
+  EXPECT_LT(Frame::distance(first.at(engine::Vec2(r.min.x + 1, mid)), gold), 30);
+  EXPECT_LT(Frame::distance(first.at(engine::Vec2(r.max.x - 1, mid)), gold), 30);
+  // The ball fills its middle, and turns.
+  EXPECT_GT(Frame::distance(first.at(r.center()), gold), 30);
+  EXPECT_GT(later.changed_in(first, r, 12), 20);
+}
+
 TEST_F(ShopRenderTest, ALevelFrameCostsNothingForTheStudio) {
   MainMenu::LevelNumber(0);
   app::start_game(world);
