@@ -12,15 +12,16 @@ out=${1:-assets/fonts}
 mkdir -p "$out"
 
 # Latin (with its extensions and combining marks), Greek, Cyrillic, Hebrew, Arabic (with its
-# presentation forms), punctuation, currency, letterlike signs, arrows, maths, shapes and symbols.
+# presentation forms), punctuation, currency, letterlike signs, arrows, maths, technical signs (the
+# HUD's home button is U+2302), shapes and symbols.
 body=U+0020-007E,U+00A0-024F,U+0250-02FF,U+0300-036F,U+0370-03FF,U+0400-052F,U+0590-05FF
 body=$body,U+0600-06FF,U+1E00-1EFF,U+2000-206F,U+20A0-20CF,U+2100-214F,U+2190-21FF
-body=$body,U+2200-22FF,U+25A0-25FF,U+2600-27BF,U+FB50-FDFF
+body=$body,U+2200-22FF,U+2300-23FF,U+25A0-25FF,U+2600-27BF,U+FB50-FDFF
 body=$body,U+FE00-FE0F,U+FE70-FEFF,U+FFFD
 # The title face: the game's own titles and numbers, in Latin, Greek and Cyrillic.
 title=U+0020-007E,U+00A0-024F,U+0370-03FF,U+0400-04FF,U+2000-206F,U+20AC
 # Emoji and pictographs, drawn in one colour (the text's): those the body face lacks.
-emoji=U+2600-27BF,U+2B05-2B07,U+2B1B-2B1C,U+2B50,U+2B55,U+3030
+emoji=U+2300-23FF,U+2600-27BF,U+2B05-2B07,U+2B1B-2B1C,U+2B50,U+2B55,U+3030
 emoji=$emoji,U+303D,U+3297,U+3299,U+1F1E6-1F1FF,U+1F300-1F5FF,U+1F600-1F64F,U+1F680-1F6FF
 emoji=$emoji,U+1F900-1F9FF
 

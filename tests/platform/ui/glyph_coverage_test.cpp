@@ -38,6 +38,10 @@ TEST(GlyphCoverage, TheShippedFileNamesTheScriptsNamesUse) {
                      U'\U0001F525', U'\U0001F642', U'\u2764'})
     EXPECT_TRUE(coverage->covers(c)) << std::hex << static_cast<unsigned>(c);
   EXPECT_FALSE(coverage->covers(U'\u4e2d'));
+  // The interface's own signs: home, settings, close, the list's arrow, next, times, dot, ellipsis.
+  for (char32_t c : {U'\u2302', U'\u2699', U'\u2715', U'\u25BE', U'\u203A', U'\u00D7', U'\u00B7',
+                     U'\u2026', U'\uFFFD'})
+    EXPECT_TRUE(coverage->covers(c)) << std::hex << static_cast<unsigned>(c);
 }
 
 }  // namespace
