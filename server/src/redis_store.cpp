@@ -126,8 +126,10 @@ RedisStore::RedisStore(Options options)
 RedisStore::~RedisStore() = default;
 
 RedisStore::ContextPtr RedisStore::connect() {
-  ContextPtr context(redisConnectWithTimeout(options_.host.c_str(), options_.port,
-                                             to_timeval(options_.connect_timeout)));
+  timeval timeout = to_timeval(options_.connect_timeout);
+  ContextPtr context(options_.socket.empty()
+                         ? redisConnectWithTimeout(options_.host.c_str(), options_.port, timeout)
+                         : redisConnectUnixWithTimeout(options_.socket.c_str(), timeout));
   if (!context || context->err) {
     report(false, context ? context->errstr : "cannot allocate a connection");
     return nullptr;

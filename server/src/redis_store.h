@@ -32,6 +32,7 @@ class RedisStore {
   struct Options {
     std::string host = "127.0.0.1";
     int port = 6379;
+    std::string socket;  // a Unix socket path; when set, host and port are not used
     std::chrono::milliseconds connect_timeout{250};
     std::chrono::milliseconds command_timeout{1000};
     size_t max_idle_connections = 64;

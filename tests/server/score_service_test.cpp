@@ -23,7 +23,7 @@ class ScoreServiceTest : public ::testing::Test {
  protected:
   // The write rate limit is off unless a test is about it.
   explicit ScoreServiceTest(ScoreService::Settings settings = {.writes_per_second = 0})
-      : service_(redis_.port(), settings), client_(service_.client()) {}
+      : service_(redis_.socket(), settings), client_(service_.client()) {}
 
   int status_of(const httplib::Result& result) { return result ? result->status : -1; }
 
