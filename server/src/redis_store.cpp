@@ -108,6 +108,16 @@ void append(redisContext* context, const std::vector<std::string_view>& args) {
   redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
 }
 
+// Errors by which Redis says it cannot serve now, rather than that the command was wrong.
+bool is_transient_error(const redisReply* reply) {
+  if (reply->type != REDIS_REPLY_ERROR) return false;
+  std::string_view text(reply->str, reply->len);
+  for (std::string_view prefix :
+       {"LOADING", "BUSY", "MASTERDOWN", "TRYAGAIN", "CLUSTERDOWN", "READONLY", "NOREPLICAS"})
+    if (text.starts_with(prefix)) return true;
+  return false;
+}
+
 }  // namespace
 
 void RedisStore::ContextDeleter::operator()(redisContext* context) const {
@@ -171,10 +181,19 @@ RedisStore::ReplyPtr RedisStore::command(const std::vector<std::string_view>& ar
     ReplyPtr reply(static_cast<redisReply*>(redisCommandArgv(
         context.get(), static_cast<int>(argv.size()), argv.data(), lengths.data())));
     if (reply && !context->err) {
-      report(true, {});
-      std::lock_guard lock(pool_mutex_);
-      if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(context));
-      return reply;
+      // Redis answers, but may not serve yet (loading its data after a restart, busy with a
+      // script, a replica cut off from its primary): that is an outage too, not an error of
+      // this request, and the connection itself is sound.
+      bool serving = !is_transient_error(reply.get());
+      if (serving)
+        report(true, {});
+      else
+        report(false, std::string_view(reply->str, reply->len));
+      {
+        std::lock_guard lock(pool_mutex_);
+        if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(context));
+      }
+      return serving ? std::move(reply) : nullptr;
     }
     // A broken connection is dropped. A pooled one may simply predate a Redis restart, so
     // that case gets one fresh try (the scripts are safe to repeat), and its idle siblings,
@@ -300,13 +319,23 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
 }
 
 void RedisStore::report(bool up, std::string_view detail) {
-  // Only changes are logged, so an outage writes two lines, not one per request.
-  if (up_.exchange(up) == up) return;
-  if (up)
-    std::fprintf(stderr, "ricochet-paint-scores: redis reachable again\n");
-  else
-    std::fprintf(stderr, "ricochet-paint-scores: redis unavailable: %.*s\n",
-                 static_cast<int>(detail.size()), detail.data());
+  // Only changes are logged, so an outage writes two lines, not one per request; the second
+  // says how many requests it refused.
+  if (!up) {
+    if (up_.exchange(false)) {
+      refused_while_down_ = 1;
+      std::fprintf(stderr, "ricochet-paint-scores: redis unavailable: %.*s\n",
+                   static_cast<int>(detail.size()), detail.data());
+    } else {
+      ++refused_while_down_;
+    }
+    return;
+  }
+  if (up_.exchange(true)) return;
+  std::fprintf(stderr,
+               "ricochet-paint-scores: redis reachable again (%llu requests refused while it "
+               "was not)\n",
+               static_cast<unsigned long long>(refused_while_down_.load()));
 }
 
 }  // namespace scores

@@ -105,6 +105,7 @@ class RedisStore {
   std::mutex pool_mutex_;
   std::vector<ContextPtr> idle_;
   std::atomic<bool> up_{true};
+  std::atomic<uint64_t> refused_while_down_{0};
 };
 
 }  // namespace scores
