@@ -148,23 +148,61 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
   }
 }
 
+std::optional<TopCache::Entries> ScoreService::shared_top_read() {
+  // Every reader that misses the cache at the same moment would run the same read: the first
+  // runs it, the others wait for its answer. A reader may take a read only if it began after
+  // every write this instance had stored when the reader asked (same generation), so a player
+  // still sees their own write; otherwise it waits for the next read.
+  for (int round = 0; round < 3; ++round) {
+    std::shared_ptr<TopFlight> flight;
+    uint64_t generation = 0;
+    bool leader = false;
+    {
+      std::lock_guard lock(flight_mutex_);
+      generation = top_cache_.generation();
+      // A read that ended since this reader missed the cache has filled it.
+      if (!flight_)
+        if (auto kept = top_cache_.get(top_cache_.depth())) return kept;
+      if (!flight_) {
+        flight_ = std::make_shared<TopFlight>();
+        flight_->generation = generation;
+        leader = true;
+      }
+      flight = flight_;
+    }
+    if (leader) {
+      auto fresh = store_.top(static_cast<int>(top_cache_.depth()));
+      if (fresh) top_cache_.put(*fresh, generation);
+      {
+        std::lock_guard lock(flight_mutex_);
+        flight_.reset();
+      }
+      std::lock_guard lock(flight->mutex);
+      flight->result = fresh;
+      flight->done = true;
+      flight->ready.notify_all();
+      return fresh;
+    }
+    std::unique_lock lock(flight->mutex);
+    // A read takes at most Redis's command time-out; past it something is wrong, and the
+    // reader asks Redis itself.
+    if (!flight->ready.wait_for(lock, std::chrono::seconds(2), [&] { return flight->done; })) break;
+    if (flight->generation == generation) return flight->result;
+  }
+  return store_.top(static_cast<int>(top_cache_.depth()));
+}
+
 void ScoreService::get_top(const HttpRequest& req, HttpResponse& res) {
   if (query_value(req.target, "orderBy") != "S") return refuse(res, 400, "orderBy must be S");
   auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
   if (!count) return refuse(res, 400, count.error);
   auto entries = top_cache_.get(*count.value);
   if (!entries) {
-    uint64_t generation = top_cache_.generation();
-    auto fresh =
-        store_.top(top_cache_.enabled() ? static_cast<int>(top_cache_.depth()) : *count.value);
+    auto fresh = top_cache_.enabled() ? shared_top_read() : store_.top(*count.value);
     if (!fresh) return refuse(res, 503, "the score table is unavailable");
-    top_cache_.put(*fresh, generation);
-    entries = top_cache_.get(*count.value);
-    if (!entries) {  // not kept (a write came between): answer from the read itself
-      size_t skip =
-          fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
-      entries.emplace(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end());
-    }
+    size_t skip =
+        fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
+    entries.emplace(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end());
   }
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   for (const auto& entry : *entries) {

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +43,23 @@ class ScoreService {
   void health(HttpResponse& res);
   void put_value(const HttpRequest& req, HttpResponse& res);
   void get_top(const HttpRequest& req, HttpResponse& res);
+  // A top read of the cache's depth shared by every reader that missed the cache together.
+  std::optional<TopCache::Entries> shared_top_read();
+
+  struct TopFlight {
+    uint64_t generation = 0;  // of the cache when the read began
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    std::optional<TopCache::Entries> result;
+  };
 
   RedisStore& store_;
   Settings settings_;
   RateLimiter limiter_;
   TopCache top_cache_;
+  std::mutex flight_mutex_;
+  std::shared_ptr<TopFlight> flight_;  // the top read under way, if any
 };
 
 }  // namespace scores
