@@ -248,8 +248,9 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   double raw_script =
       redis_benchmark(redis.socket(), clients, raw_writes,
                       "EVALSHA " + write_script +
-                          " 3 {rp:lb}:player {rp:lb}:rank {rp:lb}:seq bench:__rand_int__ "
-                          "owner-hash-of-exactly-32-bytes.. __rand_int__");
+                          " 5 {rp:lb}:player {rp:lb}:rank {rp:lb}:seq {rp:lb}:claims: "
+                          "{rp:lb}:pace bench:__rand_int__ owner-hash-of-exactly-32-bytes.. "
+                          "__rand_int__ 0 0 3600000 0 0 1");
   double raw_top_script =
       redis_benchmark(redis.socket(), clients, 200000,
                       "EVALSHA " + top_script + " 2 {rp:lb}:rank {rp:lb}:country 10");

@@ -1,5 +1,8 @@
 #include "score_service.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "key_codec.h"
@@ -127,8 +130,9 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
       is_score ? validation::score(req.body) : validation::country(req.body, settings_.countries);
   if (!value) return refuse(res, 400, value.error);
 
-  auto result = is_score ? store_.write_score(*key.value, owner, *value.value)
-                         : store_.write_country(*key.value, owner, *value.value);
+  RedisStore::Guard guard = guard_for(req);
+  auto result = is_score ? store_.write_score(*key.value, owner, *value.value, guard)
+                         : store_.write_country(*key.value, owner, *value.value, guard);
   switch (result.status) {
     case RedisStore::Status::Stored:
       top_cache_.written(*key.value,
@@ -143,9 +147,47 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
                                 {"stored", result.value}}
                      .dump();
       return;
+    case RedisStore::Status::Refused:
+      return refuse(res, 422,
+                    result.value == RedisStore::kClaimsRefused
+                        ? "too many new player keys from this address; try again later"
+                        : "the score grew faster than play can earn");
     case RedisStore::Status::Unavailable:
       return refuse(res, 503, "the score table is unavailable");
   }
+}
+
+std::string ScoreService::client_address(const HttpRequest& req) const {
+  const auto& proxies = settings_.trusted_proxies;
+  if (std::find(proxies.begin(), proxies.end(), req.peer) == proxies.end()) return req.peer;
+  auto forwarded = req.header("X-Forwarded-For");
+  if (!forwarded) return req.peer;
+  // The proxy appends the address it saw; anything before it the client may have made up.
+  std::string_view list = *forwarded;
+  size_t comma = list.rfind(',');
+  std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
+  while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+  while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+  bool plausible =
+      !last.empty() && last.size() <= 45 && std::all_of(last.begin(), last.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':';
+      });
+  return plausible ? std::string(last) : req.peer;
+}
+
+RedisStore::Guard ScoreService::guard_for(const HttpRequest& req) const {
+  RedisStore::Guard guard;
+  guard.address = client_address(req);
+  guard.now_ms = settings_.now_ms ? settings_.now_ms()
+                                  : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+  guard.claims_per_window = settings_.claims_per_hour;
+  guard.claim_window_ms = 3'600'000;
+  guard.first_score = settings_.first_score;
+  guard.level_coins = settings_.level_coins;
+  guard.shortest_level_ms = settings_.shortest_level.count();
+  return guard;
 }
 
 std::optional<TopCache::Entries> ScoreService::shared_top_read() {
