@@ -78,9 +78,7 @@ void BM_BackgroundSetInt(benchmark::State& state) {
   engine::BackgroundSettingsStore store(file.take());
   int32_t coins = 0;
   for (auto _ : state) store.set_int("CoinsPrefString", ++coins);
-  state.PauseTiming();
-  store.flush();
-  state.ResumeTiming();
+  store.flush();  // after the timed loop: the writes land before the file goes
 }
 BENCHMARK(BM_BackgroundSetInt)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -96,6 +94,15 @@ void BM_BackgroundSetIntAndFlush(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_BackgroundSetIntAndFlush)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// A read with the file written behind: from memory.
+void BM_BackgroundGetInt(benchmark::State& state) {
+  BenchStore file;
+  if (!file) return state.SkipWithError("cannot open the settings file");
+  engine::BackgroundSettingsStore store(file.take());
+  for (auto _ : state) benchmark::DoNotOptimize(store.get_int("CoinsPrefString"));
+}
+BENCHMARK(BM_BackgroundGetInt)->Unit(benchmark::kMicrosecond);
 
 void BM_GetInt(benchmark::State& state) {
   BenchStore store;
