@@ -38,6 +38,20 @@ TEST_F(LevelTest, TheBotClearsALevelAndTheGameStoresWhatItEarned) {
             std::string::npos);
 }
 
+// The aim turns by how far the finger moved, whatever the frame rate: the bot, which drags by
+// that rule, lands its planned headings and clears the level at 30 and 144 frames a second too.
+class BotFrameRateTest : public LevelTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(BotFrameRateTest, TheBotClearsALevelAtThisFrameRate) {
+  start_level(2);
+  std::ostringstream out;
+  app::DemoResult result = app::run_demo(world, &out, 0, 1.0f / static_cast<float>(GetParam()));
+  ASSERT_EQ(result.outcome, app::BotPlayer::Outcome::Complete) << out.str();
+  for (const auto& shot : result.shots) EXPECT_GE(shot.hit, 1) << out.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(FramesPerSecond, BotFrameRateTest, ::testing::Values(30, 144));
+
 // Each level gets a fresh world of its own, so no fixture world stands beside them.
 TEST(LevelCheck, EveryShippedLevelIsSolvedAndItsParProvedInPlay) {
   engine::Log::capture();
