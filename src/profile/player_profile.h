@@ -10,8 +10,8 @@ class SettingsStore;
 }
 
 // The player's stored profile, typed: the values the settings object keeps about the player,
-// their keys, defaults and how they read back. It lives in the world's settings store, which holds it in
-// memory and writes it to the file behind the frames (platform/sqlite/
+// their keys, defaults and how they read back. It lives in the world's settings store, which holds
+// it in memory and writes it to the file behind the frames (platform/sqlite/
 // background_settings_store.h), so a set never waits on the disk; Save() is for the moments
 // that must not be lost, and returns once every earlier change is in the file.
 //

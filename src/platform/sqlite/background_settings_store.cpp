@@ -49,8 +49,7 @@ int32_t BackgroundSettingsStore::get_int(std::string_view key, int32_t fallback)
 std::string BackgroundSettingsStore::get_string(std::string_view key,
                                                 std::string_view fallback) const {
   auto it = values_.find(key);
-  const std::string* text =
-      it == values_.end() ? nullptr : std::get_if<std::string>(&it->second);
+  const std::string* text = it == values_.end() ? nullptr : std::get_if<std::string>(&it->second);
   return text ? *text : std::string(fallback);
 }
 
