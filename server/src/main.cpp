@@ -44,9 +44,16 @@ int main(int argc, char** argv) {
                  options.value->host.c_str(), options.value->port);
     return 1;
   }
-  std::printf("ricochet-paint-scores: listening on http://%s:%d (redis %s:%d)\n",
-              options.value->host.c_str(), port, options.value->redis.host.c_str(),
-              options.value->redis.port);
+  const auto& redis = options.value->redis;
+  if (redis.sentinels.empty())
+    std::printf("ricochet-paint-scores: listening on http://%s:%d (redis %s:%d)\n",
+                options.value->host.c_str(), port, redis.host.c_str(), redis.port);
+  else
+    std::printf(
+        "ricochet-paint-scores: listening on http://%s:%d (redis primary '%s' from %zu "
+        "sentinels, writes confirmed by %d replica(s))\n",
+        options.value->host.c_str(), port, redis.master_name.c_str(), redis.sentinels.size(),
+        redis.wait_replicas);
   std::fflush(stdout);
 
   std::thread stopper([&] {

@@ -121,94 +121,224 @@ RedisStore::RedisStore(Options options)
     : options_(std::move(options)),
       write_score_script_{kWriteScoreLua, sha1_hex(kWriteScoreLua)},
       write_country_script_{kWriteCountryLua, sha1_hex(kWriteCountryLua)},
-      top_script_{kTopLua, sha1_hex(kTopLua)} {}
+      top_script_{kTopLua, sha1_hex(kTopLua)} {
+  if (options_.sentinels.empty()) primary_ = Address{options_.host, options_.port};
+}
 
 RedisStore::~RedisStore() = default;
 
-RedisStore::ContextPtr RedisStore::connect() {
-  ContextPtr context(redisConnectWithTimeout(options_.host.c_str(), options_.port,
+RedisStore::ContextPtr RedisStore::open(const Address& address, bool log_failure) {
+  ContextPtr context(redisConnectWithTimeout(address.host.c_str(), address.port,
                                              to_timeval(options_.connect_timeout)));
   if (!context || context->err) {
-    report(false, context ? context->errstr : "cannot allocate a connection");
+    if (log_failure) report(false, context ? context->errstr : "cannot allocate a connection");
     return nullptr;
   }
   if (redisSetTimeout(context.get(), to_timeval(options_.command_timeout)) != REDIS_OK) {
-    report(false, context->errstr);
+    if (log_failure) report(false, context->errstr);
     return nullptr;
   }
   if (!options_.password.empty()) {
     ReplyPtr reply(static_cast<redisReply*>(redisCommand(
         context.get(), "AUTH %b", options_.password.data(), options_.password.size())));
     if (!reply || reply->type == REDIS_REPLY_ERROR) {
-      report(false, reply ? "AUTH refused" : context->errstr);
+      if (log_failure) report(false, reply ? "AUTH refused" : context->errstr);
       return nullptr;
     }
   }
   return context;
 }
 
-RedisStore::ReplyPtr RedisStore::command(const std::vector<std::string_view>& args) {
-  std::vector<const char*> argv;
-  std::vector<size_t> lengths;
-  for (auto arg : args) {
-    argv.push_back(arg.data());
-    lengths.push_back(arg.size());
-  }
+std::optional<RedisStore::Connection> RedisStore::connect() {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    ContextPtr context;
+    std::optional<Address> address;
+    uint64_t epoch = 0;
+    {
+      std::lock_guard lock(primary_mutex_);
+      address = primary_;
+      epoch = epoch_;
+    }
+    if (!address) {
+      if (attempt > 0) break;
+      discover(epoch);
+      continue;
+    }
+    ContextPtr context = open(*address, true);
+    if (context) return Connection{std::move(context), epoch};
+    if (options_.sentinels.empty()) return std::nullopt;
+    forget(epoch);
+  }
+  report(false, "no primary known to the Sentinels");
+  return std::nullopt;
+}
+
+void RedisStore::discover(uint64_t seen_epoch) {
+  std::lock_guard discovery(discovery_mutex_);
+  {
+    std::lock_guard lock(primary_mutex_);
+    if (epoch_ != seen_epoch && primary_) return;  // another thread found it meanwhile
+  }
+  // While no primary exists every request would ask again; a failed round is not repeated
+  // for a moment, so an outage costs each request nothing and the Sentinels little.
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_failed_discovery_ < std::chrono::milliseconds(50)) return;
+  std::optional<Address> found;
+  for (const Address& sentinel : options_.sentinels) {
+    ContextPtr context(redisConnectWithTimeout(sentinel.host.c_str(), sentinel.port,
+                                               to_timeval(options_.connect_timeout)));
+    if (!context || context->err) continue;
+    redisSetTimeout(context.get(), to_timeval(options_.connect_timeout));
+    ReplyPtr reply(static_cast<redisReply*>(
+        redisCommand(context.get(), "SENTINEL get-master-addr-by-name %b",
+                     options_.master_name.data(), options_.master_name.size())));
+    if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2 ||
+        reply->element[0]->type != REDIS_REPLY_STRING)
+      continue;
+    auto port = to_integer(reply->element[1]);
+    if (!port || *port < 1 || *port > 65535) continue;
+    Address candidate{std::string(reply->element[0]->str, reply->element[0]->len),
+                      static_cast<int>(*port)};
+    // A Sentinel may still name a primary that has just been demoted or is gone: only one
+    // that says it is a master is taken.
+    ContextPtr probe = open(candidate, false);
+    if (!probe) continue;
+    ReplyPtr role(static_cast<redisReply*>(redisCommand(probe.get(), "ROLE")));
+    if (role && role->type == REDIS_REPLY_ARRAY && role->elements > 0 &&
+        role->element[0]->type == REDIS_REPLY_STRING &&
+        std::string_view(role->element[0]->str, role->element[0]->len) == "master") {
+      found = std::move(candidate);
+      break;
+    }
+  }
+  std::lock_guard lock(primary_mutex_);
+  if (!found) {
+    last_failed_discovery_ = now;
+    return;
+  }
+  if (primary_ != found) {
+    primary_ = found;
+    ++epoch_;
+  }
+  if (last_logged_primary_ != found) {  // a change of primary is logged once
+    std::fprintf(stderr, "ricochet-paint-scores: redis primary is %s:%d\n", found->host.c_str(),
+                 found->port);
+    last_logged_primary_ = found;
+  }
+}
+
+void RedisStore::forget(uint64_t epoch) {
+  {
+    std::lock_guard lock(primary_mutex_);
+    if (options_.sentinels.empty() || epoch_ != epoch) {
+      // Without Sentinels the address stays; only the connections as old as this one go.
+    } else {
+      primary_.reset();
+      ++epoch_;
+    }
+  }
+  std::lock_guard lock(pool_mutex_);
+  std::erase_if(idle_, [&](const Connection& c) { return c.epoch <= epoch; });
+}
+
+std::string RedisStore::primary() const {
+  std::lock_guard lock(primary_mutex_);
+  if (!primary_) return {};
+  return primary_->host + ":" + std::to_string(primary_->port);
+}
+
+std::vector<RedisStore::ReplyPtr> RedisStore::execute(const std::vector<Command>& commands) {
+  // Attempts: a stale pooled connection, then a fresh one, then (with Sentinels) one to the
+  // primary they name after a failover.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::optional<Connection> connection;
     {
       std::lock_guard lock(pool_mutex_);
       if (!idle_.empty()) {
-        context = std::move(idle_.back());
+        connection = std::move(idle_.back());
         idle_.pop_back();
       }
     }
-    bool pooled = context != nullptr;
-    if (!context) context = connect();
-    if (!context) return nullptr;
-    ReplyPtr reply(static_cast<redisReply*>(redisCommandArgv(
-        context.get(), static_cast<int>(argv.size()), argv.data(), lengths.data())));
-    if (reply && !context->err) {
+    bool pooled = connection.has_value();
+    if (pooled) {
+      std::lock_guard lock(primary_mutex_);
+      if (connection->epoch != epoch_) {  // opened to a primary since forgotten
+        connection.reset();
+        pooled = false;
+      }
+    }
+    if (!connection) connection = connect();
+    if (!connection) return {};
+    redisContext* context = connection->context.get();
+    for (const Command& args : commands) append(context, args);
+    std::vector<ReplyPtr> replies;
+    bool broken = false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      void* raw = nullptr;
+      if (redisGetReply(context, &raw) != REDIS_OK || !raw) {
+        broken = true;
+        break;
+      }
+      replies.emplace_back(static_cast<redisReply*>(raw));
+    }
+    bool demoted = !broken && !replies.empty() && replies[0]->type == REDIS_REPLY_ERROR &&
+                   std::string_view(replies[0]->str, replies[0]->len).find("READONLY") !=
+                       std::string_view::npos;
+    if (!broken && !demoted) {
       report(true, {});
       std::lock_guard lock(pool_mutex_);
-      if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(context));
-      return reply;
+      if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(*connection));
+      return replies;
     }
+    errors_.fetch_add(1, std::memory_order_relaxed);
     // A broken connection is dropped. A pooled one may simply predate a Redis restart, so
-    // that case gets one fresh try (the scripts are safe to repeat), and its idle siblings,
-    // as old as it, go too.
-    if (!pooled) {
+    // its idle siblings, as old as it, go too; with Sentinels the primary itself may be gone
+    // or demoted (READONLY), and is asked for again.
+    if (!pooled && options_.sentinels.empty()) {
       report(false, context->errstr);
-      return nullptr;
+      return {};
     }
-    std::lock_guard lock(pool_mutex_);
-    idle_.clear();
+    forget(connection->epoch);
   }
   report(false, "connection lost");
-  return nullptr;
+  return {};
 }
 
-RedisStore::ReplyPtr RedisStore::run(const Script& script,
-                                     const std::vector<std::string_view>& keys,
-                                     const std::vector<std::string_view>& args) {
+RedisStore::ReplyPtr RedisStore::command(const Command& args) {
+  auto replies = execute({args});
+  if (replies.empty()) return nullptr;
+  return std::move(replies[0]);
+}
+
+std::pair<RedisStore::ReplyPtr, RedisStore::ReplyPtr> RedisStore::run(
+    const Script& script, const std::vector<std::string_view>& keys,
+    const std::vector<std::string_view>& args, bool confirm) {
   std::string key_count;
-  std::vector<std::string_view> argv = evalsha_args(script.sha1, key_count, keys, args);
-  ReplyPtr reply = command(argv);
-  if (reply && reply->type == REDIS_REPLY_ERROR &&
-      std::string_view(reply->str, reply->len).starts_with("NOSCRIPT")) {
-    argv[0] = "EVAL";
-    argv[1] = script.source;
-    reply = command(argv);
+  std::vector<Command> commands{evalsha_args(script.sha1, key_count, keys, args)};
+  // WAIT goes in the same pipeline, on the same connection: one round trip, and it waits for
+  // the replicas to reach this connection's write.
+  std::string replicas = std::to_string(options_.wait_replicas);
+  std::string timeout = std::to_string(options_.wait_timeout.count());
+  bool wait = confirm && options_.wait_replicas > 0;
+  if (wait) commands.push_back({"WAIT", replicas, timeout});
+  auto replies = execute(commands);
+  if (!replies.empty() && replies[0]->type == REDIS_REPLY_ERROR &&
+      std::string_view(replies[0]->str, replies[0]->len).starts_with("NOSCRIPT")) {
+    commands[0][0] = "EVAL";
+    commands[0][1] = script.source;
+    replies = execute(commands);
   }
-  if (reply && reply->type == REDIS_REPLY_ERROR) {
-    std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n", static_cast<int>(reply->len),
-                 reply->str);
-    return nullptr;
+  if (replies.empty()) return {};
+  if (replies[0]->type == REDIS_REPLY_ERROR) {
+    errors_.fetch_add(1, std::memory_order_relaxed);
+    std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
+                 static_cast<int>(replies[0]->len), replies[0]->str);
+    return {};
   }
-  return reply;
+  return {std::move(replies[0]), wait ? std::move(replies[1]) : nullptr};
 }
 
-RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply) {
+RedisStore::WriteResult RedisStore::write_result(const std::pair<ReplyPtr, ReplyPtr>& replies) {
+  const ReplyPtr& reply = replies.first;
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2)
     return {Status::Unavailable};
   auto code = to_integer(reply->element[0]);
@@ -216,7 +346,7 @@ RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply) {
   if (!code || !value) return {Status::Unavailable};
   switch (*code) {
     case 200:
-      return {Status::Stored, *value};
+      break;
     case 403:
       return {Status::Forbidden, 0};
     case 409:
@@ -224,25 +354,44 @@ RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply) {
     default:
       return {Status::Unavailable};
   }
+  if (options_.wait_replicas > 0) {
+    const ReplyPtr& wait = replies.second;
+    bool confirmed =
+        wait && wait->type == REDIS_REPLY_INTEGER && wait->integer >= options_.wait_replicas;
+    if (confirming_.exchange(confirmed) != confirmed) {
+      if (confirmed)
+        std::fprintf(stderr, "ricochet-paint-scores: replicas confirm writes again\n");
+      else
+        std::fprintf(stderr,
+                     "ricochet-paint-scores: writes not confirmed by %d replica(s) within %lld ms;"
+                     " answering 503\n",
+                     options_.wait_replicas, static_cast<long long>(options_.wait_timeout.count()));
+    }
+    if (!confirmed) {
+      errors_.fetch_add(1, std::memory_order_relaxed);
+      return {Status::Unconfirmed, *value};
+    }
+  }
+  return {Status::Stored, *value};
 }
 
 RedisStore::WriteResult RedisStore::write_score(std::string_view key, std::string_view owner_hash,
                                                 int64_t score) {
   std::string value = std::to_string(score);
   return write_result(
-      run(write_score_script_, {kPlayerKey, kRankKey, kSeqKey}, {key, owner_hash, value}));
+      run(write_score_script_, {kPlayerKey, kRankKey, kSeqKey}, {key, owner_hash, value}, true));
 }
 
 RedisStore::WriteResult RedisStore::write_country(std::string_view key, std::string_view owner_hash,
                                                   int64_t country) {
   std::string value = std::to_string(country);
   return write_result(
-      run(write_country_script_, {kPlayerKey, kCountryKey}, {key, owner_hash, value}));
+      run(write_country_script_, {kPlayerKey, kCountryKey}, {key, owner_hash, value}, true));
 }
 
 std::optional<std::vector<RedisStore::Entry>> RedisStore::top(int count) {
   std::string n = std::to_string(count);
-  ReplyPtr reply = run(top_script_, {kRankKey, kCountryKey}, {n});
+  ReplyPtr reply = run(top_script_, {kRankKey, kCountryKey}, {n}, false).first;
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements % 3 != 0) return std::nullopt;
   std::vector<Entry> entries;
   entries.reserve(reply->elements / 3);
@@ -268,8 +417,9 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
     ReplyPtr loaded = command({"SCRIPT", "LOAD", script->source});
     if (!loaded || loaded->type != REDIS_REPLY_STRING) return false;
   }
-  ContextPtr context = connect();
-  if (!context) return false;
+  auto connection = connect();
+  if (!connection) return false;
+  redisContext* context = connection->context.get();
   constexpr size_t kBatch = 1000;
   for (size_t start = 0; start < seeds.size(); start += kBatch) {
     size_t end = std::min(seeds.size(), start + kBatch);
@@ -278,19 +428,19 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
       std::string score = std::to_string(seed.score);
       std::string country = std::to_string(seed.country);
       std::string count;
-      append(context.get(),
-             evalsha_args(write_score_script_.sha1, count, {kPlayerKey, kRankKey, kSeqKey},
-                          {seed.key, seed.owner_hash, score}));
-      append(context.get(),
-             evalsha_args(write_country_script_.sha1, count, {kPlayerKey, kCountryKey},
-                          {seed.key, seed.owner_hash, country}));
+      append(context, evalsha_args(write_score_script_.sha1, count, {kPlayerKey, kRankKey, kSeqKey},
+                                   {seed.key, seed.owner_hash, score}));
+      append(context, evalsha_args(write_country_script_.sha1, count, {kPlayerKey, kCountryKey},
+                                   {seed.key, seed.owner_hash, country}));
     }
     for (size_t i = start; i < end; ++i) {
       for (int reply_index = 0; reply_index < 2; ++reply_index) {
         void* raw = nullptr;
-        if (redisGetReply(context.get(), &raw) != REDIS_OK) return false;
+        if (redisGetReply(context, &raw) != REDIS_OK) return false;
         ReplyPtr reply(static_cast<redisReply*>(raw));
-        if (write_result(reply).status != Status::Stored) return false;
+        // The import confirms nothing per write: Unconfirmed here only means "stored".
+        auto status = write_result({std::move(reply), nullptr}).status;
+        if (status != Status::Stored && status != Status::Unconfirmed) return false;
       }
     }
   }

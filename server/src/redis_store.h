@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct redisContext;
@@ -29,16 +30,33 @@ namespace scores {
 // writing it is atomic.
 class RedisStore {
  public:
+  struct Address {
+    std::string host;
+    int port = 0;
+    bool operator==(const Address&) const = default;
+  };
   struct Options {
     std::string host = "127.0.0.1";
     int port = 6379;
+    // When any are named, the primary is asked of these Sentinels (under `master_name`)
+    // instead of being host:port, and asked again after a connection error or a READONLY
+    // answer, so a failover is followed without a restart.
+    std::vector<Address> sentinels;
+    std::string master_name = "rp-scores";
+    // A write is acknowledged only once WAIT reports this many replicas have it (0 = off);
+    // otherwise it is answered Unconfirmed after `wait_timeout`.
+    int wait_replicas = 0;
+    std::chrono::milliseconds wait_timeout{1000};
     std::chrono::milliseconds connect_timeout{250};
     std::chrono::milliseconds command_timeout{1000};
     size_t max_idle_connections = 64;
     std::string password;  // sent with AUTH on every new connection when set
   };
 
-  enum class Status { Stored, Forbidden, Lower, Unavailable };
+  // Unconfirmed: the primary took the write but no replica confirmed it within the WAIT
+  // time-out; it may be lost in a failover, so it is not acknowledged (the client retries;
+  // repeating a write is harmless).
+  enum class Status { Stored, Forbidden, Lower, Unavailable, Unconfirmed };
   struct WriteResult {
     Status status;
     int64_t value = 0;  // the stored value (for Lower: the higher score kept)
@@ -66,6 +84,10 @@ class RedisStore {
   // The last `count` entries in ascending score order, or nullopt when Redis is unreachable.
   std::optional<std::vector<Entry>> top(int count);
   bool ping();
+  // The primary in use, "host:port", or empty while none is known.
+  std::string primary() const;
+  // Redis commands that failed (connection lost, error answers, unconfirmed writes).
+  uint64_t errors() const { return errors_.load(std::memory_order_relaxed); }
   // Bulk import through the same scripts the writes use, pipelined on one connection in
   // batches; false if Redis refused or dropped part of it.
   bool import(const std::vector<Seed>& seeds);
@@ -87,14 +109,30 @@ class RedisStore {
     std::string sha1;
   };
 
-  ContextPtr connect();
-  // Runs one command; a pooled connection that turns out dead (Redis restarted) is replaced
-  // and the command tried once more. Null when Redis cannot be reached.
-  ReplyPtr command(const std::vector<std::string_view>& args);
-  // EVALSHA, falling back to EVAL when Redis has lost its script cache.
-  ReplyPtr run(const Script& script, const std::vector<std::string_view>& keys,
-               const std::vector<std::string_view>& args);
-  WriteResult write_result(const ReplyPtr& reply);
+  using Command = std::vector<std::string_view>;
+  struct Connection {
+    ContextPtr context;
+    uint64_t epoch = 0;  // the primary it was opened to; older ones are not reused
+  };
+
+  // A connection to the primary, asking the Sentinels first when none is known.
+  std::optional<Connection> connect();
+  ContextPtr open(const Address& address, bool log_failure);
+  // Asks the Sentinels for the primary unless another thread already did after `seen_epoch`.
+  void discover(uint64_t seen_epoch);
+  // The connection opened at `epoch` failed or met a replica: forget that primary.
+  void forget(uint64_t epoch);
+  // Sends `commands` as one pipeline on one connection and returns their replies. A pooled
+  // connection that turns out dead (Redis restarted) and, with Sentinels, a lost or demoted
+  // primary are retried on a fresh connection (the scripts are safe to repeat). Empty when
+  // no primary can be reached.
+  std::vector<ReplyPtr> execute(const std::vector<Command>& commands);
+  ReplyPtr command(const Command& args);
+  // EVALSHA, falling back to EVAL when Redis has lost its script cache, followed by WAIT
+  // when `confirm` and replicas are asked for. The script's reply, and WAIT's when sent.
+  std::pair<ReplyPtr, ReplyPtr> run(const Script& script, const std::vector<std::string_view>& keys,
+                                    const std::vector<std::string_view>& args, bool confirm);
+  WriteResult write_result(const std::pair<ReplyPtr, ReplyPtr>& replies);
   void report(bool up, std::string_view detail);
 
   Options options_;
@@ -102,8 +140,17 @@ class RedisStore {
   Script write_country_script_;
   Script top_script_;
   std::mutex pool_mutex_;
-  std::vector<ContextPtr> idle_;
+  std::vector<Connection> idle_;
   std::atomic<bool> up_{true};
+  std::atomic<bool> confirming_{true};
+  std::atomic<uint64_t> errors_{0};
+
+  mutable std::mutex primary_mutex_;
+  std::optional<Address> primary_;  // always host:port without Sentinels
+  uint64_t epoch_ = 1;              // moves whenever the primary is forgotten or changes
+  std::mutex discovery_mutex_;
+  std::chrono::steady_clock::time_point last_failed_discovery_{};
+  std::optional<Address> last_logged_primary_;
 };
 
 }  // namespace scores

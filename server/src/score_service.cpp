@@ -125,6 +125,13 @@ void ScoreService::put_value(const httplib::Request& req, httplib::Response& res
       return;
     case RedisStore::Status::Unavailable:
       return refuse(res, 503, "the score table is unavailable");
+    case RedisStore::Status::Unconfirmed:
+      // Taken by the primary but not yet by a replica: not acknowledged, since a failover now
+      // could lose it. Repeating the write is harmless.
+      top_cache_.written(*key.value,
+                         is_score ? std::optional<int64_t>(result.value) : std::nullopt);
+      res.set_header("Retry-After", "1");
+      return refuse(res, 503, "the write was not confirmed by a replica in time");
   }
 }
 

@@ -19,7 +19,9 @@ struct ServiceOptions {
   static constexpr const char* kUsage =
       "usage: ricochet-paint-scores [--host ADDR] [--port N] [--redis-host ADDR]\n"
       "                             [--redis-port N] [--countries N] [--write-burst N]\n"
-      "                             [--write-rate N] [--top-cache-ms N] [--threads N]\n";
+      "                             [--write-rate N] [--top-cache-ms N] [--threads N]\n"
+      "                             [--sentinel HOST:PORT]... [--sentinel-master NAME]\n"
+      "                             [--wait-replicas N] [--wait-timeout-ms N]\n";
 
   static Checked<ServiceOptions> parse(int argc, const char* const* argv);
 };
