@@ -330,11 +330,28 @@ std::pair<RedisStore::ReplyPtr, RedisStore::ReplyPtr> RedisStore::run(
   if (replies.empty()) return {};
   if (replies[0]->type == REDIS_REPLY_ERROR) {
     errors_.fetch_add(1, std::memory_order_relaxed);
+    // An isolated primary refusing writes (min-replicas-to-write) is a state, logged once.
+    if (std::string_view(replies[0]->str, replies[0]->len).find("NOREPLICAS") !=
+        std::string_view::npos) {
+      note_confirming(false);
+      return {};
+    }
     std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
                  static_cast<int>(replies[0]->len), replies[0]->str);
     return {};
   }
   return {std::move(replies[0]), wait ? std::move(replies[1]) : nullptr};
+}
+
+void RedisStore::note_confirming(bool confirmed) {
+  if (confirming_.exchange(confirmed) == confirmed) return;
+  if (confirmed)
+    std::fprintf(stderr, "ricochet-paint-scores: replicas confirm writes again\n");
+  else
+    std::fprintf(stderr,
+                 "ricochet-paint-scores: writes not confirmed by %d replica(s) within %lld ms or"
+                 " refused for want of replicas; answering 503\n",
+                 options_.wait_replicas, static_cast<long long>(options_.wait_timeout.count()));
 }
 
 RedisStore::WriteResult RedisStore::write_result(const std::pair<ReplyPtr, ReplyPtr>& replies) {

@@ -134,6 +134,7 @@ class RedisStore {
                                     const std::vector<std::string_view>& args, bool confirm);
   WriteResult write_result(const std::pair<ReplyPtr, ReplyPtr>& replies);
   void report(bool up, std::string_view detail);
+  void note_confirming(bool confirmed);
 
   Options options_;
   Script write_score_script_;

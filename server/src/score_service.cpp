@@ -124,6 +124,7 @@ void ScoreService::put_value(const httplib::Request& req, httplib::Response& res
                       kJson);
       return;
     case RedisStore::Status::Unavailable:
+      res.set_header("Retry-After", "1");
       return refuse(res, 503, "the score table is unavailable");
     case RedisStore::Status::Unconfirmed:
       // Taken by the primary but not yet by a replica: not acknowledged, since a failover now

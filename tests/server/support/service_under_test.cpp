@@ -16,7 +16,11 @@ RedisStore::Options redis_at(int port) {
 }  // namespace
 
 ServiceUnderTest::ServiceUnderTest(int redis_port, ScoreService::Settings settings)
-    : store_(redis_at(redis_port)), service_(store_, settings) {
+    : ServiceUnderTest(redis_at(redis_port), settings) {}
+
+ServiceUnderTest::ServiceUnderTest(const RedisStore::Options& redis,
+                                   ScoreService::Settings settings)
+    : store_(redis), service_(store_, settings) {
   server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
   service_.attach(server_);
   port_ = server_.bind_to_any_port("127.0.0.1");

@@ -17,6 +17,8 @@ namespace scores::testing {
 class ServiceUnderTest {
  public:
   explicit ServiceUnderTest(int redis_port, ScoreService::Settings settings = {});
+  // The same with every Redis option given (Sentinels, WAIT).
+  ServiceUnderTest(const RedisStore::Options& redis, ScoreService::Settings settings);
   ~ServiceUnderTest();
 
   int port() const { return port_; }
