@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -285,6 +286,19 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   return w.failures + r.failures + l.failures == 0 ? 0 : 1;
 }
 
+constexpr const char* kUsage =
+    "usage: scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]\n"
+    "                   [--fsync always|everysec|no] [--top-cache-ms N]\n";
+
+template <class T>
+bool parse_number(const std::string& text, T& out, T low, T high) {
+  T value{};
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return false;
+  out = std::clamp(value, low, high);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,24 +307,42 @@ int main(int argc, char** argv) {
   double seconds = 3;
   std::string fsync = "always";
   std::string top_cache_ms = "1000";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string name = argv[i], value = argv[i + 1];
-    if (name == "--players") {
+  for (int i = 1; i < argc; ++i) {
+    std::string name = argv[i];
+    if (name == "--help" || name == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    bool ok = i + 1 < argc;
+    std::string value = ok ? argv[++i] : "";
+    if (!ok) {
+      std::fprintf(stderr, "scores_load: %s needs a value\n", name.c_str());
+    } else if (name == "--players") {
       sizes.clear();
       std::stringstream list(value);
-      for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::stoi(item));
+      for (std::string item; ok && std::getline(list, item, ',');) {
+        int players = 0;
+        ok = parse_number(item, players, 1, 10'000'000);
+        sizes.push_back(players);
+      }
+      ok = ok && !sizes.empty();
     } else if (name == "--clients") {
-      clients = std::clamp(std::stoi(value), 1, 1000);
-    } else if (name == "--fsync" && (value == "always" || value == "everysec" || value == "no")) {
+      ok = parse_number(value, clients, 1, 1000);
+    } else if (name == "--fsync") {
+      ok = value == "always" || value == "everysec" || value == "no";
       fsync = value;
     } else if (name == "--top-cache-ms") {
-      top_cache_ms = std::to_string(std::clamp(std::stoi(value), 0, 60000));
+      int ms = 0;
+      ok = parse_number(value, ms, 0, 60000);
+      top_cache_ms = std::to_string(ms);
     } else if (name == "--seconds") {
-      seconds = std::clamp(std::stod(value), 0.5, 60.0);
+      ok = parse_number(value, seconds, 0.5, 60.0);
     } else {
-      std::fprintf(stderr,
-                   "usage: scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]\n"
-                   "                   [--fsync always|everysec|no] [--top-cache-ms N]\n");
+      std::fprintf(stderr, "scores_load: unknown option %s\n", name.c_str());
+      ok = false;
+    }
+    if (!ok) {
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }
