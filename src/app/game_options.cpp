@@ -33,6 +33,8 @@ constexpr const char* kUsage =
     "                      --level N, level N alone\n"
     "  --leaderboard URL   use the online leaderboard service at URL (default: the\n"
     "                      RICOCHET_PAINT_LEADERBOARD variable, else the table on this device)\n"
+    "  --leaderboard-ca FILE  verify the service's https certificate against this CA\n"
+    "                      file (a test CA; default: the system's certificate store)\n"
     "  --seed-leaderboard  development: write 100 made-up players to the score table\n"
     "  --help              this text\n";
 
@@ -95,6 +97,9 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
     } else if (arg == "--leaderboard") {
       if (!value(v) || v.empty()) return fail("--leaderboard needs the service's address");
       options.leaderboard = std::string(v);
+    } else if (arg == "--leaderboard-ca") {
+      if (!value(v) || v.empty()) return fail("--leaderboard-ca needs a CA certificate file");
+      options.leaderboard_ca = std::string(v);
     } else if (arg == "--seed-leaderboard") {
       options.seed_leaderboard = true;
     } else if (arg == "--screen") {
