@@ -220,6 +220,7 @@ void RedisStore::discover(uint64_t seen_epoch) {
     ++epoch_;
   }
   if (last_logged_primary_ != found) {  // a change of primary is logged once
+    primary_changes_.fetch_add(1, std::memory_order_relaxed);
     std::fprintf(stderr, "ricochet-paint-scores: redis primary is %s:%d\n", found->host.c_str(),
                  found->port);
     last_logged_primary_ = found;
@@ -244,6 +245,36 @@ std::string RedisStore::primary() const {
   std::lock_guard lock(primary_mutex_);
   if (!primary_) return {};
   return primary_->host + ":" + std::to_string(primary_->port);
+}
+
+std::string RedisStore::metrics_text() const {
+  std::string address = primary();
+  std::string escaped;
+  for (char c : address) {
+    if (c == '"' || c == '\\') escaped += '\\';
+    if (c != '\n') escaped += c;
+  }
+  auto count = [](const std::atomic<uint64_t>& n) { return std::to_string(n.load()); };
+  std::string out =
+      "# HELP rp_scores_redis_errors_total Redis commands that failed or met a lost connection.\n"
+      "# TYPE rp_scores_redis_errors_total counter\n"
+      "rp_scores_redis_errors_total " +
+      count(errors_) +
+      "\n"
+      "# HELP rp_scores_unconfirmed_writes_total Writes no replica confirmed in time (503).\n"
+      "# TYPE rp_scores_unconfirmed_writes_total counter\n"
+      "rp_scores_unconfirmed_writes_total " +
+      count(unconfirmed_) +
+      "\n"
+      "# HELP rp_scores_redis_primary_changes_total Primaries taken up from the Sentinels.\n"
+      "# TYPE rp_scores_redis_primary_changes_total counter\n"
+      "rp_scores_redis_primary_changes_total " +
+      count(primary_changes_) +
+      "\n"
+      "# HELP rp_scores_redis_primary The Redis primary in use (absent while none is known).\n"
+      "# TYPE rp_scores_redis_primary gauge\n";
+  if (!escaped.empty()) out += "rp_scores_redis_primary{address=\"" + escaped + "\"} 1\n";
+  return out;
 }
 
 std::vector<RedisStore::ReplyPtr> RedisStore::execute(const std::vector<Command>& commands) {
@@ -385,7 +416,7 @@ RedisStore::WriteResult RedisStore::write_result(const std::pair<ReplyPtr, Reply
                      options_.wait_replicas, static_cast<long long>(options_.wait_timeout.count()));
     }
     if (!confirmed) {
-      errors_.fetch_add(1, std::memory_order_relaxed);
+      unconfirmed_.fetch_add(1, std::memory_order_relaxed);
       return {Status::Unconfirmed, *value};
     }
   }

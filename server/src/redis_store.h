@@ -88,6 +88,9 @@ class RedisStore {
   std::string primary() const;
   // Redis commands that failed (connection lost, error answers, unconfirmed writes).
   uint64_t errors() const { return errors_.load(std::memory_order_relaxed); }
+  // The store's lines for /metrics: errors, the primary in use, its changes, unconfirmed
+  // writes.
+  std::string metrics_text() const;
   // Bulk import through the same scripts the writes use, pipelined on one connection in
   // batches; false if Redis refused or dropped part of it.
   bool import(const std::vector<Seed>& seeds);
@@ -145,6 +148,8 @@ class RedisStore {
   std::atomic<bool> up_{true};
   std::atomic<bool> confirming_{true};
   std::atomic<uint64_t> errors_{0};
+  std::atomic<uint64_t> unconfirmed_{0};
+  std::atomic<uint64_t> primary_changes_{0};
 
   mutable std::mutex primary_mutex_;
   std::optional<Address> primary_;  // always host:port without Sentinels

@@ -11,6 +11,11 @@ namespace {
 
 constexpr const char* kJson = "application/json";
 
+// Per worker thread: when the request being served was routed, and a refusal reason finer
+// than its status, for the metrics written when it is answered.
+thread_local std::chrono::steady_clock::time_point request_start{};
+thread_local std::string_view refusal_reason{};
+
 void refuse(httplib::Response& res, int status, std::string_view message) {
   res.status = status;
   res.set_content(nlohmann::json{{"error", message}}.dump(), kJson);
@@ -61,7 +66,25 @@ void ScoreService::attach(httplib::Server& server) {
   // Each open connection holds a worker thread, so an idle one is let go after a second:
   // a player's client writes and reads in a burst after a level, then goes quiet for long.
   server.set_keep_alive_timeout(1);
+  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    request_start = std::chrono::steady_clock::now();
+    refusal_reason = {};
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    double seconds = 0;  // a request the library refused before routing has no start
+    if (request_start != std::chrono::steady_clock::time_point{})
+      seconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - request_start).count();
+    metrics_.request(Metrics::route_of(req.path), res.status, seconds);
+    if (res.status >= 400)
+      metrics_.refusal(refusal_reason.empty() ? Metrics::reason_of(res.status) : refusal_reason);
+    request_start = {};
+    refusal_reason = {};
+  });
   server.Get("/health", [this](const httplib::Request&, httplib::Response& res) { health(res); });
+  server.Get("/metrics",
+             [this](const httplib::Request&, httplib::Response& res) { get_metrics(res); });
   server.Get("/scores",
              [this](const httplib::Request& req, httplib::Response& res) { get_top(req, res); });
   server.Put(R"(/scores/[\s\S]*)",
@@ -132,8 +155,13 @@ void ScoreService::put_value(const httplib::Request& req, httplib::Response& res
       top_cache_.written(*key.value,
                          is_score ? std::optional<int64_t>(result.value) : std::nullopt);
       res.set_header("Retry-After", "1");
+      refusal_reason = "unconfirmed";
       return refuse(res, 503, "the write was not confirmed by a replica in time");
   }
+}
+
+void ScoreService::get_metrics(httplib::Response& res) {
+  res.set_content(metrics_.render(store_.metrics_text()), "text/plain; version=0.0.4");
 }
 
 void ScoreService::get_top(const httplib::Request& req, httplib::Response& res) {
@@ -141,6 +169,7 @@ void ScoreService::get_top(const httplib::Request& req, httplib::Response& res) 
   auto count = validation::top_count(req.get_param_value("limitToLast"));
   if (!count) return refuse(res, 400, count.error);
   auto entries = top_cache_.get(*count.value);
+  metrics_.cache(entries.has_value());
   if (!entries) {
     uint64_t generation = top_cache_.generation();
     auto fresh =

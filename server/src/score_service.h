@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "metrics.h"
 #include "rate_limiter.h"
 #include "redis_store.h"
 #include "top_cache.h"
@@ -37,11 +38,13 @@ class ScoreService {
   void health(httplib::Response& res);
   void put_value(const httplib::Request& req, httplib::Response& res);
   void get_top(const httplib::Request& req, httplib::Response& res);
+  void get_metrics(httplib::Response& res);
 
   RedisStore& store_;
   Settings settings_;
   RateLimiter limiter_;
   TopCache top_cache_;
+  Metrics metrics_;
 };
 
 }  // namespace scores

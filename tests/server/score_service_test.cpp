@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <thread>
 
 #include "redis_server.h"
@@ -60,6 +62,44 @@ TEST_F(ScoreServiceTest, HealthSaysOk) {
   auto result = client_->Get("/health");
   ASSERT_EQ(status_of(result), 200);
   EXPECT_EQ(result->body, R"({"ok":true})");
+}
+
+TEST_F(ScoreServiceTest, MetricsCountRequestsRefusalsCacheAndThePrimary) {
+  write_pair("m,1", 10, 3, kAlice);
+  EXPECT_EQ(status_of(put_value(*client_, "m,1", "S", "5", kAlice)), 409);
+  EXPECT_EQ(status_of(put_value(*client_, "m,1", "S", "11", kMallory)), 403);
+  EXPECT_EQ(status_of(put_value(*client_, "m,1", "S", "11", "")), 401);
+  top(10);
+  top(10);
+  auto result = client_->Get("/metrics");
+  ASSERT_EQ(status_of(result), 200);
+  EXPECT_EQ(result->get_header_value("Content-Type"), "text/plain; version=0.0.4");
+  const std::string primary = "127.0.0.1:" + std::to_string(redis_.port());
+  for (const std::string& expected : std::vector<std::string>{
+           "rp_scores_requests_total{route=\"write\",status=\"200\"} 2\n",
+           "rp_scores_requests_total{route=\"write\",status=\"409\"} 1\n",
+           "rp_scores_requests_total{route=\"top\",status=\"200\"} 2\n",
+           "rp_scores_refusals_total{reason=\"score_lower\"} 1\n",
+           "rp_scores_refusals_total{reason=\"not_owner\"} 1\n",
+           "rp_scores_refusals_total{reason=\"unauthorized\"} 1\n",
+           "rp_scores_request_seconds_count{route=\"write\"} 5\n",
+           "rp_scores_request_seconds_bucket{route=\"top\",le=\"+Inf\"} 2\n",
+           "rp_scores_top_cache_total{result=\"hit\"} 1\n",
+           "rp_scores_top_cache_total{result=\"miss\"} 1\n",
+           "rp_scores_redis_errors_total 0\n",
+           "rp_scores_redis_primary{address=\"" + primary + "\"} 1\n",
+       })
+    EXPECT_NE(result->body.find(expected), std::string::npos) << expected << result->body;
+  // Every histogram is cumulative: no bucket holds fewer than the one before.
+  std::istringstream lines(result->body);
+  std::map<std::string, long> last;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("rp_scores_request_seconds_bucket")) continue;
+    std::string route = line.substr(0, line.find(",le="));
+    long value = std::stol(line.substr(line.rfind(' ') + 1));
+    EXPECT_GE(value, last[route]) << line;
+    last[route] = value;
+  }
 }
 
 TEST_F(ScoreServiceTest, TopReadIsTheHighestScoresInAscendingOrder) {
