@@ -108,6 +108,16 @@ void append(redisContext* context, const std::vector<std::string_view>& args) {
   redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
 }
 
+// Errors by which Redis says it cannot serve now, rather than that the command was wrong.
+bool is_transient_error(const redisReply* reply) {
+  if (reply->type != REDIS_REPLY_ERROR) return false;
+  std::string_view text(reply->str, reply->len);
+  for (std::string_view prefix :
+       {"LOADING", "BUSY", "MASTERDOWN", "TRYAGAIN", "CLUSTERDOWN", "READONLY", "NOREPLICAS"})
+    if (text.starts_with(prefix)) return true;
+  return false;
+}
+
 }  // namespace
 
 void RedisStore::ContextDeleter::operator()(redisContext* context) const {
@@ -128,8 +138,12 @@ RedisStore::RedisStore(Options options)
 RedisStore::~RedisStore() = default;
 
 RedisStore::ContextPtr RedisStore::open(const Address& address, bool log_failure) {
-  ContextPtr context(redisConnectWithTimeout(address.host.c_str(), address.port,
-                                             to_timeval(options_.connect_timeout)));
+  timeval timeout = to_timeval(options_.connect_timeout);
+  // Without Sentinels the one Redis may be named by a Unix socket instead.
+  bool unix_socket = options_.sentinels.empty() && !options_.socket.empty();
+  ContextPtr context(unix_socket
+                         ? redisConnectUnixWithTimeout(options_.socket.c_str(), timeout)
+                         : redisConnectWithTimeout(address.host.c_str(), address.port, timeout));
   if (!context || context->err) {
     if (log_failure) report(false, context ? context->errstr : "cannot allocate a connection");
     return nullptr;
@@ -242,6 +256,7 @@ void RedisStore::forget(uint64_t epoch) {
 }
 
 std::string RedisStore::primary() const {
+  if (options_.sentinels.empty() && !options_.socket.empty()) return "unix:" + options_.socket;
   std::lock_guard lock(primary_mutex_);
   if (!primary_) return {};
   return primary_->host + ":" + std::to_string(primary_->port);
@@ -311,13 +326,26 @@ std::vector<RedisStore::ReplyPtr> RedisStore::execute(const std::vector<Command>
       }
       replies.emplace_back(static_cast<redisReply*>(raw));
     }
-    bool demoted = !broken && !replies.empty() && replies[0]->type == REDIS_REPLY_ERROR &&
-                   std::string_view(replies[0]->str, replies[0]->len).find("READONLY") !=
-                       std::string_view::npos;
+    bool demoted = !broken && !options_.sentinels.empty() && !replies.empty() &&
+                   replies[0]->type == REDIS_REPLY_ERROR &&
+                   std::string_view(replies[0]->str, replies[0]->len).starts_with("READONLY");
     if (!broken && !demoted) {
-      report(true, {});
-      std::lock_guard lock(pool_mutex_);
-      if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(*connection));
+      // Redis answers, but may not serve yet (loading its data after a restart, busy with a
+      // script, a replica cut off from its primary, a primary short of replicas): that is an
+      // outage too, not an error of this request, and the connection itself is sound.
+      bool serving = !is_transient_error(replies[0].get());
+      if (serving)
+        report(true, {});
+      else
+        report(false, std::string_view(replies[0]->str, replies[0]->len));
+      {
+        std::lock_guard lock(pool_mutex_);
+        if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(*connection));
+      }
+      if (!serving) {
+        errors_.fetch_add(1, std::memory_order_relaxed);
+        return {};
+      }
       return replies;
     }
     errors_.fetch_add(1, std::memory_order_relaxed);
@@ -361,12 +389,6 @@ std::pair<RedisStore::ReplyPtr, RedisStore::ReplyPtr> RedisStore::run(
   if (replies.empty()) return {};
   if (replies[0]->type == REDIS_REPLY_ERROR) {
     errors_.fetch_add(1, std::memory_order_relaxed);
-    // An isolated primary refusing writes (min-replicas-to-write) is a state, logged once.
-    if (std::string_view(replies[0]->str, replies[0]->len).find("NOREPLICAS") !=
-        std::string_view::npos) {
-      note_confirming(false);
-      return {};
-    }
     std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
                  static_cast<int>(replies[0]->len), replies[0]->str);
     return {};
@@ -496,13 +518,23 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
 }
 
 void RedisStore::report(bool up, std::string_view detail) {
-  // Only changes are logged, so an outage writes two lines, not one per request.
-  if (up_.exchange(up) == up) return;
-  if (up)
-    std::fprintf(stderr, "ricochet-paint-scores: redis reachable again\n");
-  else
-    std::fprintf(stderr, "ricochet-paint-scores: redis unavailable: %.*s\n",
-                 static_cast<int>(detail.size()), detail.data());
+  // Only changes are logged, so an outage writes two lines, not one per request; the second
+  // says how many requests it refused.
+  if (!up) {
+    if (up_.exchange(false)) {
+      refused_while_down_ = 1;
+      std::fprintf(stderr, "ricochet-paint-scores: redis unavailable: %.*s\n",
+                   static_cast<int>(detail.size()), detail.data());
+    } else {
+      ++refused_while_down_;
+    }
+    return;
+  }
+  if (up_.exchange(true)) return;
+  std::fprintf(stderr,
+               "ricochet-paint-scores: redis reachable again (%llu requests refused while it "
+               "was not)\n",
+               static_cast<unsigned long long>(refused_while_down_.load()));
 }
 
 }  // namespace scores

@@ -38,6 +38,7 @@ class RedisStore {
   struct Options {
     std::string host = "127.0.0.1";
     int port = 6379;
+    std::string socket;  // a Unix socket path; when set, host and port are not used
     // When any are named, the primary is asked of these Sentinels (under `master_name`)
     // instead of being host:port, and asked again after a connection error or a READONLY
     // answer, so a failover is followed without a restart.
@@ -146,6 +147,7 @@ class RedisStore {
   std::mutex pool_mutex_;
   std::vector<Connection> idle_;
   std::atomic<bool> up_{true};
+  std::atomic<uint64_t> refused_while_down_{0};
   std::atomic<bool> confirming_{true};
   std::atomic<uint64_t> errors_{0};
   std::atomic<uint64_t> unconfirmed_{0};

@@ -1,37 +1,65 @@
 #include "score_service.h"
 
-#include <httplib.h>
-
 #include <nlohmann/json.hpp>
 
+#include "key_codec.h"
 #include "secret_hash.h"
 
 namespace scores {
 namespace {
 
-constexpr const char* kJson = "application/json";
+std::string error_json(std::string_view message) {
+  return nlohmann::json{{"error", message}}.dump();
+}
 
-// Per worker thread: when the request being served was routed, and a refusal reason finer
-// than its status, for the metrics written when it is answered.
-thread_local std::chrono::steady_clock::time_point request_start{};
+// A refusal reason finer than its status, for the metrics written when the request is answered
+// (per worker thread: each serves one request at a time).
 thread_local std::string_view refusal_reason{};
 
-void refuse(httplib::Response& res, int status, std::string_view message) {
+void refuse(HttpResponse& res, int status, std::string_view message) {
   res.status = status;
-  res.set_content(nlohmann::json{{"error", message}}.dump(), kJson);
+  res.body = error_json(message);
 }
 
 std::string reason_for(int status) {
   switch (status) {
+    case 400:
+      return "malformed request";
     case 404:
       return "no such resource";
     case 413:
       return "body is larger than " + std::to_string(validation::kMaxBodyBytes) + " bytes";
     case 414:
       return "request target is too long";
+    case 429:
+      return "too many connections from this address";
+    case 431:
+      return "request header is too large";
+    case 503:
+      return "the service is busy";
     default:
       return "request refused";
   }
+}
+
+// The percent-decoded value of `name` in the target's query, if present and well formed.
+std::optional<std::string> query_value(std::string_view target, std::string_view name) {
+  size_t start = target.find('?');
+  if (start == std::string_view::npos) return std::nullopt;
+  std::string_view query = target.substr(start + 1);
+  while (!query.empty()) {
+    size_t end = query.find('&');
+    std::string_view pair = query.substr(0, end);
+    query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+    size_t equals = pair.find('=');
+    if (pair.substr(0, equals) != name) continue;
+    return KeyCodec::decode(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+  }
+  return std::nullopt;
+}
+
+std::string_view path_of(std::string_view target) {
+  return target.substr(0, target.find('?'));
 }
 
 // The raw request target "/scores/<segment>/<field>", split before any decoding so that an
@@ -59,67 +87,58 @@ ScoreService::ScoreService(RedisStore& store, Settings settings)
       limiter_(settings.write_burst, settings.writes_per_second),
       top_cache_(settings.top_cache, validation::kMaxTopCount) {}
 
-void ScoreService::attach(httplib::Server& server) {
-  server.set_payload_max_length(validation::kMaxBodyBytes);
-  server.set_tcp_nodelay(true);
-  server.set_keep_alive_max_count(1000);
-  // Each open connection holds a worker thread, so an idle one is let go after a second:
-  // a player's client writes and reads in a burst after a level, then goes quiet for long.
-  server.set_keep_alive_timeout(1);
-  server.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-    request_start = std::chrono::steady_clock::now();
-    refusal_reason = {};
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-  server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    double seconds = 0;  // a request the library refused before routing has no start
-    if (request_start != std::chrono::steady_clock::time_point{})
-      seconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - request_start).count();
-    metrics_.request(Metrics::route_of(req.path), res.status, seconds);
-    if (res.status >= 400)
-      metrics_.refusal(refusal_reason.empty() ? Metrics::reason_of(res.status) : refusal_reason);
-    request_start = {};
-    refusal_reason = {};
-  });
-  server.Get("/health", [this](const httplib::Request&, httplib::Response& res) { health(res); });
-  server.Get("/metrics",
-             [this](const httplib::Request&, httplib::Response& res) { get_metrics(res); });
-  server.Get("/scores",
-             [this](const httplib::Request& req, httplib::Response& res) { get_top(req, res); });
-  server.Put(R"(/scores/[\s\S]*)",
-             [this](const httplib::Request& req, httplib::Response& res) { put_value(req, res); });
-  // Statuses the library sets itself (unknown route, body over the limit) get a JSON body too.
-  server.set_error_handler(
-      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        refuse(res, res.status, reason_for(res.status));
-        return httplib::Server::HandlerResponse::Handled;
-      }));
+std::string ScoreService::error_body(int status) {
+  return error_json(reason_for(status));
 }
 
-void ScoreService::health(httplib::Response& res) {
+void ScoreService::handle(const HttpRequest& req, HttpResponse& res) {
+  auto start = std::chrono::steady_clock::now();
+  refusal_reason = {};
+  std::string_view path = path_of(req.target);
+  if (req.method == "GET" && path == "/health")
+    health(res);
+  else if (req.method == "GET" && path == "/scores")
+    get_top(req, res);
+  else if (req.method == "PUT" && path.starts_with("/scores/"))
+    put_value(req, res);
+  else if (req.method == "GET" && path == "/metrics")
+    get_metrics(res);
+  else
+    refuse(res, 404, reason_for(404));
+  metrics_.request(Metrics::route_of(path), res.status,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  if (res.status >= 400)
+    metrics_.refusal(refusal_reason.empty() ? Metrics::reason_of(res.status) : refusal_reason);
+}
+
+void ScoreService::get_metrics(HttpResponse& res) {
+  res.body = metrics_.render(store_.metrics_text());
+  res.content_type = "text/plain; version=0.0.4";
+}
+
+void ScoreService::health(HttpResponse& res) {
   if (!store_.ping()) return refuse(res, 503, "the score table is unavailable");
-  res.set_content(R"({"ok":true})", kJson);
+  res.body = R"({"ok":true})";
 }
 
-void ScoreService::put_value(const httplib::Request& req, httplib::Response& res) {
+void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
   std::string_view segment, field;
   if (!split_value_target(req.target, segment, field) || (field != "S" && field != "C"))
     return refuse(res, 404, "no such resource");
   if (req.body.size() > validation::kMaxBodyBytes) return refuse(res, 413, reason_for(413));
-  if (!req.has_header("Authorization")) {
-    res.set_header("WWW-Authenticate", "Bearer");
+  auto authorization = req.header("Authorization");
+  if (!authorization) {
+    res.headers.emplace_back("WWW-Authenticate", "Bearer");
     return refuse(res, 401, "missing Authorization: Bearer <secret>");
   }
-  auto secret = validation::bearer_secret(req.get_header_value("Authorization"));
+  auto secret = validation::bearer_secret(*authorization);
   if (!secret) {
-    res.set_header("WWW-Authenticate", "Bearer");
+    res.headers.emplace_back("WWW-Authenticate", "Bearer");
     return refuse(res, 401, secret.error);
   }
   std::string owner = SecretHash::of(*secret.value);
   if (!limiter_.allow(owner)) {
-    res.set_header("Retry-After", "1");
+    res.headers.emplace_back("Retry-After", "1");
     return refuse(res, 429, "too many writes for this secret");
   }
   auto key = validation::player_key(segment);
@@ -135,38 +154,33 @@ void ScoreService::put_value(const httplib::Request& req, httplib::Response& res
     case RedisStore::Status::Stored:
       top_cache_.written(*key.value,
                          is_score ? std::optional<int64_t>(result.value) : std::nullopt);
-      res.set_content(std::to_string(result.value), kJson);
+      res.body = std::to_string(result.value);
       return;
     case RedisStore::Status::Forbidden:
       return refuse(res, 403, "this player key belongs to another secret");
     case RedisStore::Status::Lower:
       res.status = 409;
-      res.set_content(nlohmann::json{{"error", "a score never falls below the stored one"},
-                                     {"stored", result.value}}
-                          .dump(),
-                      kJson);
+      res.body = nlohmann::json{{"error", "a score never falls below the stored one"},
+                                {"stored", result.value}}
+                     .dump();
       return;
     case RedisStore::Status::Unavailable:
-      res.set_header("Retry-After", "1");
+      res.headers.emplace_back("Retry-After", "1");
       return refuse(res, 503, "the score table is unavailable");
     case RedisStore::Status::Unconfirmed:
       // Taken by the primary but not yet by a replica: not acknowledged, since a failover now
       // could lose it. Repeating the write is harmless.
       top_cache_.written(*key.value,
                          is_score ? std::optional<int64_t>(result.value) : std::nullopt);
-      res.set_header("Retry-After", "1");
+      res.headers.emplace_back("Retry-After", "1");
       refusal_reason = "unconfirmed";
       return refuse(res, 503, "the write was not confirmed by a replica in time");
   }
 }
 
-void ScoreService::get_metrics(httplib::Response& res) {
-  res.set_content(metrics_.render(store_.metrics_text()), "text/plain; version=0.0.4");
-}
-
-void ScoreService::get_top(const httplib::Request& req, httplib::Response& res) {
-  if (req.get_param_value("orderBy") != "S") return refuse(res, 400, "orderBy must be S");
-  auto count = validation::top_count(req.get_param_value("limitToLast"));
+void ScoreService::get_top(const HttpRequest& req, HttpResponse& res) {
+  if (query_value(req.target, "orderBy") != "S") return refuse(res, 400, "orderBy must be S");
+  auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
   if (!count) return refuse(res, 400, count.error);
   auto entries = top_cache_.get(*count.value);
   metrics_.cache(entries.has_value());
@@ -189,8 +203,7 @@ void ScoreService::get_top(const httplib::Request& req, httplib::Response& res) 
     if (entry.country) row["C"] = *entry.country;
     body[entry.key] = std::move(row);
   }
-  res.set_content(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
-                  kJson);
+  res.body = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 }  // namespace scores

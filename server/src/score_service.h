@@ -1,19 +1,16 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "http_server.h"
 #include "metrics.h"
 #include "rate_limiter.h"
 #include "redis_store.h"
 #include "top_cache.h"
 #include "validation.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace scores {
 
@@ -27,18 +24,22 @@ class ScoreService {
     double write_burst = 20;
     double writes_per_second = 5;               // per secret; 0 switches the limit off
     std::chrono::milliseconds top_cache{1000};  // how long a top read is reused; 0 = never
+    // Peers whose X-Forwarded-For names the player's address (a proxy in front of us).
+    std::vector<std::string> trusted_proxies{};
   };
 
   ScoreService(RedisStore& store, Settings settings);
 
-  // Registers the routes, the error bodies and the connection settings on `server`.
-  void attach(httplib::Server& server);
+  // Answers one request (the server's handler).
+  void handle(const HttpRequest& req, HttpResponse& res);
+  // The JSON body of a refusal with `status` (the server's own refusals use it too).
+  static std::string error_body(int status);
 
  private:
-  void health(httplib::Response& res);
-  void put_value(const httplib::Request& req, httplib::Response& res);
-  void get_top(const httplib::Request& req, httplib::Response& res);
-  void get_metrics(httplib::Response& res);
+  void health(HttpResponse& res);
+  void put_value(const HttpRequest& req, HttpResponse& res);
+  void get_top(const HttpRequest& req, HttpResponse& res);
+  void get_metrics(HttpResponse& res);
 
   RedisStore& store_;
   Settings settings_;

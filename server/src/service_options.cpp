@@ -35,6 +35,9 @@ Checked<ServiceOptions> ServiceOptions::parse(int argc, const char* const* argv)
       options.redis.host = value;
     } else if (name == "--redis-port") {
       ok = parse_number(value, options.redis.port, 1, 65535);
+    } else if (name == "--redis-socket") {
+      options.redis.socket = value;
+      ok = !value.empty();
     } else if (name == "--sentinel") {
       // HOST:PORT, repeatable; the last colon splits, so a bare IPv6 address works too.
       size_t colon = value.rfind(':');
@@ -67,7 +70,19 @@ Checked<ServiceOptions> ServiceOptions::parse(int argc, const char* const* argv)
       ok = parse_number(value, ms, 0, 60000);
       options.service.top_cache = std::chrono::milliseconds(ms);
     } else if (name == "--threads") {
-      ok = parse_number(value, options.threads, 1, 4096);
+      ok = parse_number(value, options.http.threads, 1, 1024);
+    } else if (name == "--request-timeout-ms") {
+      int ms = 0;
+      ok = parse_number(value, ms, 100, 600000);
+      options.http.request_deadline = std::chrono::milliseconds(ms);
+    } else if (name == "--max-connections") {
+      ok = parse_number(value, options.http.max_connections, size_t{1}, size_t{1'000'000});
+    } else if (name == "--max-connections-per-address") {
+      ok = parse_number(value, options.http.max_connections_per_address, size_t{1},
+                        size_t{1'000'000});
+    } else if (name == "--trusted-proxy") {
+      options.http.uncapped_addresses.emplace_back(value);
+      options.service.trusted_proxies.emplace_back(value);
     } else {
       return Checked<ServiceOptions>::refused("unknown option " + std::string(name) + "\n" +
                                               kUsage);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "http_server.h"
 #include "redis_store.h"
 #include "score_service.h"
 #include "validation.h"
@@ -11,15 +12,18 @@ namespace scores {
 // The service's command line.
 struct ServiceOptions {
   std::string host = "127.0.0.1";
-  int port = 8080;    // 0 picks a free port; the chosen one is printed
-  int threads = 256;  // one per connection being served
+  int port = 8080;  // 0 picks a free port; the chosen one is printed
+  HttpServer::Limits http;
   RedisStore::Options redis;
   ScoreService::Settings service;
 
   static constexpr const char* kUsage =
       "usage: ricochet-paint-scores [--host ADDR] [--port N] [--redis-host ADDR]\n"
-      "                             [--redis-port N] [--countries N] [--write-burst N]\n"
-      "                             [--write-rate N] [--top-cache-ms N] [--threads N]\n"
+      "                             [--redis-port N] [--redis-socket PATH] [--countries N]\n"
+      "                             [--write-burst N] [--write-rate N] [--top-cache-ms N]\n"
+      "                             [--threads N] [--request-timeout-ms N]\n"
+      "                             [--max-connections N] [--max-connections-per-address N]\n"
+      "                             [--trusted-proxy ADDR]...\n"
       "                             [--sentinel HOST:PORT]... [--sentinel-master NAME]\n"
       "                             [--wait-replicas N] [--wait-timeout-ms N]\n";
 

@@ -435,7 +435,9 @@ TEST_F(LeaderboardOnlineTest, TheClientWritesAndReadsThroughTheService) {
   database->ReadData();
   Settle();
   EXPECT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[hostile], Json({{"S", 500}, {"C", 2}}));
+  // The entry's two writes may land in either order, so it is compared as a value, whatever
+  // the order of its members.
+  EXPECT_EQ(nlohmann::json(entries[hostile]), nlohmann::json({{"S", 500}, {"C", 2}}));
   EXPECT_EQ(database->leaderboardEntries,
             (std::vector<LeaderboardEntry>{{"Bob,AMAAmVwK3Ag=", 950, 0}, {hostile, 500, 2}}));
   EXPECT_EQ(canvas->entries[1]->usernameText->text, "2. Zoë/../S <sprite=0>");

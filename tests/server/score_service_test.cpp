@@ -25,7 +25,7 @@ class ScoreServiceTest : public ::testing::Test {
  protected:
   // The write rate limit is off unless a test is about it.
   explicit ScoreServiceTest(ScoreService::Settings settings = {.writes_per_second = 0})
-      : service_(redis_.port(), settings), client_(service_.client()) {}
+      : service_(redis_.socket(), settings), client_(service_.client()) {}
 
   int status_of(const httplib::Result& result) { return result ? result->status : -1; }
 
@@ -74,7 +74,7 @@ TEST_F(ScoreServiceTest, MetricsCountRequestsRefusalsCacheAndThePrimary) {
   auto result = client_->Get("/metrics");
   ASSERT_EQ(status_of(result), 200);
   EXPECT_EQ(result->get_header_value("Content-Type"), "text/plain; version=0.0.4");
-  const std::string primary = "127.0.0.1:" + std::to_string(redis_.port());
+  const std::string primary = "unix:" + redis_.socket();
   for (const std::string& expected : std::vector<std::string>{
            "rp_scores_requests_total{route=\"write\",status=\"200\"} 2\n",
            "rp_scores_requests_total{route=\"write\",status=\"409\"} 1\n",

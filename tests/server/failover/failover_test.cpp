@@ -327,9 +327,10 @@ TEST(FailoverTest, FrozenPrimaryAcknowledgesNothingAndTheServiceFollowsTheNewOne
 // seen it go, no read fails.
 TEST(FailoverTest, KilledInstanceIsRoutedAroundByTheLoadBalancer) {
   support::ReplicatedRedis redis;
-  std::vector<std::string> options{
-      "--write-rate",    "0", "--threads",         "16",
-      "--wait-replicas", "1", "--sentinel-master", support::ReplicatedRedis::kMasterName};
+  std::vector<std::string> options{"--write-rate", "0", "--threads", "16", "--wait-replicas", "1",
+                                   "--sentinel-master", support::ReplicatedRedis::kMasterName,
+                                   // HAProxy carries every player: its address is not capped
+                                   "--trusted-proxy", "127.0.0.1"};
   for (int port : redis.sentinel_ports())
     options.insert(options.end(), {"--sentinel", "127.0.0.1:" + std::to_string(port)});
   std::vector<std::unique_ptr<support::ServiceInstance>> instances;

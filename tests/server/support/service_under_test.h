@@ -12,13 +12,17 @@
 
 namespace scores::testing {
 
-// The service, in this process, on a free loopback port, talking to the Redis at
-// `redis_port`. Stopped when the object goes.
+// The service, in this process, on a free loopback port, talking to the Redis at the Unix
+// socket `redis_socket`. Stopped when the object goes.
 class ServiceUnderTest {
  public:
-  explicit ServiceUnderTest(int redis_port, ScoreService::Settings settings = {});
+  explicit ServiceUnderTest(const std::string& redis_socket, ScoreService::Settings settings = {},
+                            HttpServer::Limits limits = test_limits());
+  // The service's own limits, with a few threads as the tests need no more.
+  static HttpServer::Limits test_limits();
   // The same with every Redis option given (Sentinels, WAIT).
-  ServiceUnderTest(const RedisStore::Options& redis, ScoreService::Settings settings);
+  ServiceUnderTest(const RedisStore::Options& redis, ScoreService::Settings settings,
+                   HttpServer::Limits limits = test_limits());
   ~ServiceUnderTest();
 
   int port() const { return port_; }
