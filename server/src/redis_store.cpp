@@ -10,35 +10,72 @@
 namespace scores {
 namespace {
 
-constexpr std::string_view kRankKey = "{rp:lb}:rank";
+// The table before tie codes moved into the score: member = 16-digit tie code + key, score = S,
+// and a counter the tie codes came from. Moved into kBoardKey once, then gone.
+constexpr std::string_view kOldRankKey = "{rp:lb}:rank";
+constexpr std::string_view kOldSeqKey = "{rp:lb}:seq";
+constexpr std::string_view kBoardKey = "{rp:lb}:board";
 constexpr std::string_view kPlayerKey = "{rp:lb}:player";
 constexpr std::string_view kCountryKey = "{rp:lb}:country";
-constexpr std::string_view kSeqKey = "{rp:lb}:seq";
+constexpr std::string_view kRatePrefix = "{rp:lb}:rate:";
 
-// KEYS: player, rank, seq. ARGV: player key, owner hash (32 bytes), score in decimal.
-// A player record is the owner hash, then, once the player has a score, the tie code and the
-// score. Replies {status, value}: 200 stored, 403 owned by another secret, 409 lower than
-// stored.
-constexpr const char* kWriteScoreLua = R"lua(
+// The per-secret token bucket, shared by every instance: KEYS[4] is the secret's bucket,
+// ARGV[4] the burst, ARGV[5] the refill per second (0: no limit). The bucket ("tokens:ms")
+// expires once it would have refilled, so only recently active secrets take memory.
+constexpr const char* kRateLua = R"lua(
+local function allowed()
+  local rate = tonumber(ARGV[5])
+  if rate <= 0 then return true end
+  local burst = tonumber(ARGV[4])
+  local time = redis.call('TIME')
+  local now = tonumber(time[1]) * 1000 + math.floor(tonumber(time[2]) / 1000)
+  local tokens, updated = burst, now
+  local bucket = redis.call('GET', KEYS[4])
+  if bucket then
+    local colon = string.find(bucket, ':', 1, true)
+    tokens = tonumber(string.sub(bucket, 1, colon - 1))
+    updated = tonumber(string.sub(bucket, colon + 1))
+    tokens = math.min(burst, tokens + math.max(0, now - updated) * rate / 1000)
+    updated = math.max(now, updated)
+  end
+  if tokens < 1 then return false end
+  local full_in = math.ceil((burst - tokens + 1) * 1000 / rate) + 1
+  redis.call('SET', KEYS[4], string.format('%.6f:%d', tokens - 1, updated), 'PX', full_in)
+  return true
+end
 if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') end
+if not allowed() then return {429, 0} end
+)lua";
+
+// KEYS: player, board, (unused), rate bucket. ARGV: player key, owner hash (32 bytes), score
+// in decimal, burst, rate. The board's score is S * 2^22 + a tie code, exact in a double
+// since S < 2^31: the first to reach S takes 2^22-1, each later one the lowest code at S
+// minus one, so among equal S whoever came first ranks higher. The member is the bare key.
+// A raise is HGET, ZSCORE, one ZRANGE of the band and ZADD. Replies {status, value}: 200
+// stored, 403 owned by another secret, 409 lower than stored, 429 over the rate.
+constexpr const char* kWriteScoreBody = R"lua(
 local record = redis.call('HGET', KEYS[1], ARGV[1])
 if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
 local score = tonumber(ARGV[3])
-if record and #record > 48 then
-  local stored = tonumber(string.sub(record, 49))
+local current = redis.call('ZSCORE', KEYS[2], ARGV[1])
+if current then
+  local stored = math.floor(tonumber(current) / 4194304)
   if score < stored then return {409, stored} end
   if score == stored then return {200, stored} end
-  redis.call('ZREM', KEYS[2], string.sub(record, 33, 48) .. ARGV[1])
 end
-local tie = string.format('%016.0f', 9007199254740991 - redis.call('INCR', KEYS[3]))
-redis.call('HSET', KEYS[1], ARGV[1], ARGV[2] .. tie .. ARGV[3])
-redis.call('ZADD', KEYS[2], score, tie .. ARGV[1])
+local base = score * 4194304
+local lowest = redis.call('ZRANGE', KEYS[2], base, base + 4194303, 'BYSCORE', 'LIMIT', 0, 1,
+                          'WITHSCORES')
+local code = base + 4194303
+if #lowest > 0 then code = math.max(base, tonumber(lowest[2]) - 1) end
+if not record then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
+redis.call('ZADD', KEYS[2], code, ARGV[1])
 return {200, score}
 )lua";
 
-// KEYS: player, country. ARGV: player key, owner hash (32 bytes), country.
-constexpr const char* kWriteCountryLua = R"lua(
-if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') end
+// KEYS: player, country, (unused), rate bucket. ARGV: player key, owner hash, country, burst,
+// rate.
+constexpr const char* kWriteCountryBody = R"lua(
 local record = redis.call('HGET', KEYS[1], ARGV[1])
 if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
 if not record then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
@@ -46,19 +83,57 @@ redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
 return {200, tonumber(ARGV[3])}
 )lua";
 
-// KEYS: rank, country. ARGV: count. Replies key, score, country (nil when none) per entry,
+// KEYS: board, country. ARGV: count. Replies key, score, country (nil when none) per entry,
 // ascending. Marked read-only so it may also run on a replica.
 constexpr const char* kTopLua = R"lua(#!lua flags=no-writes
 local members = redis.call('ZRANGE', KEYS[1], -tonumber(ARGV[1]), -1, 'WITHSCORES')
 local out = {}
 for i = 1, #members, 2 do
-  local key = string.sub(members[i], 17)
-  out[#out + 1] = key
-  out[#out + 1] = members[i + 1]
-  out[#out + 1] = redis.call('HGET', KEYS[2], key)
+  out[#out + 1] = members[i]
+  out[#out + 1] = math.floor(tonumber(members[i + 1]) / 4194304)
+  out[#out + 1] = redis.call('HGET', KEYS[2], members[i])
 end
 return out
 )lua";
+
+// The one-time move of the old table, a batch of ARGV[1] players per call, highest first. In
+// the old table equal scores sorted by tie code, earliest arrival last; taken from the top,
+// the earliest comes first and so keeps the highest code at its S. Player records lose the
+// old tie code and S (the owner hash stays). KEYS: old rank, board, player, old counter.
+// Replies the number of players still to move.
+constexpr const char* kMigrateLua = R"lua(
+local members = redis.call('ZRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1, 'REV', 'WITHSCORES')
+for i = 1, #members, 2 do
+  local key = string.sub(members[i], 17)
+  local base = tonumber(members[i + 1]) * 4194304
+  if not redis.call('ZSCORE', KEYS[2], key) then
+    local lowest = redis.call('ZRANGE', KEYS[2], base, base + 4194303, 'BYSCORE', 'LIMIT', 0, 1,
+                              'WITHSCORES')
+    local code = base + 4194303
+    if #lowest > 0 then code = math.max(base, tonumber(lowest[2]) - 1) end
+    redis.call('ZADD', KEYS[2], code, key)
+  end
+  redis.call('ZREM', KEYS[1], members[i])
+  local record = redis.call('HGET', KEYS[3], key)
+  if record and #record > 32 then redis.call('HSET', KEYS[3], key, string.sub(record, 1, 32)) end
+end
+local left = redis.call('ZCARD', KEYS[1])
+if left == 0 then redis.call('DEL', KEYS[4]) end
+return left
+)lua";
+
+const std::string kWriteScoreLua = std::string(kRateLua) + kWriteScoreBody;
+const std::string kWriteCountryLua = std::string(kRateLua) + kWriteCountryBody;
+
+std::string hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
 
 std::string sha1_hex(std::string_view text) {
   unsigned char digest[SHA_DIGEST_LENGTH];
@@ -131,7 +206,8 @@ RedisStore::RedisStore(Options options)
     : options_(std::move(options)),
       write_score_script_{kWriteScoreLua, sha1_hex(kWriteScoreLua)},
       write_country_script_{kWriteCountryLua, sha1_hex(kWriteCountryLua)},
-      top_script_{kTopLua, sha1_hex(kTopLua)} {
+      top_script_{kTopLua, sha1_hex(kTopLua)},
+      migrate_script_{kMigrateLua, sha1_hex(kMigrateLua)} {
   if (options_.sentinels.empty()) primary_ = Address{options_.host, options_.port};
 }
 
@@ -421,6 +497,8 @@ RedisStore::WriteResult RedisStore::write_result(const std::pair<ReplyPtr, Reply
       return {Status::Forbidden, 0};
     case 409:
       return {Status::Lower, *value};
+    case 429:
+      return {Status::RateLimited, 0};
     default:
       return {Status::Unavailable};
   }
@@ -445,23 +523,48 @@ RedisStore::WriteResult RedisStore::write_result(const std::pair<ReplyPtr, Reply
   return {Status::Stored, *value};
 }
 
+bool RedisStore::migrate() {
+  if (migrated_.load(std::memory_order_acquire)) return true;
+  std::lock_guard lock(migrate_mutex_);
+  if (migrated_.load(std::memory_order_relaxed)) return true;
+  // Batches keep Redis free for other clients in between; each instance may run them at once.
+  for (int batch = 0; batch < 100000; ++batch) {
+    ReplyPtr left =
+        run(migrate_script_, {kOldRankKey, kBoardKey, kPlayerKey, kOldSeqKey}, {"1000"}, false)
+            .first;
+    if (!left || left->type != REDIS_REPLY_INTEGER) return false;
+    if (left->integer == 0) break;
+    if (batch == 0)
+      std::fprintf(stderr, "ricochet-paint-scores: moving the score table to its new layout\n");
+  }
+  migrated_.store(true, std::memory_order_release);
+  return true;
+}
+
 RedisStore::WriteResult RedisStore::write_score(std::string_view key, std::string_view owner_hash,
-                                                int64_t score) {
+                                                int64_t score, WriteLimit limit) {
+  if (!migrate()) return {Status::Unavailable};
   std::string value = std::to_string(score);
-  return write_result(
-      run(write_score_script_, {kPlayerKey, kRankKey, kSeqKey}, {key, owner_hash, value}, true));
+  std::string bucket = std::string(kRatePrefix) + hex(owner_hash);
+  std::string burst = std::to_string(limit.burst), rate = std::to_string(limit.per_second);
+  return write_result(run(write_score_script_, {kPlayerKey, kBoardKey, kBoardKey, bucket},
+                          {key, owner_hash, value, burst, rate}, true));
 }
 
 RedisStore::WriteResult RedisStore::write_country(std::string_view key, std::string_view owner_hash,
-                                                  int64_t country) {
+                                                  int64_t country, WriteLimit limit) {
+  if (!migrate()) return {Status::Unavailable};
   std::string value = std::to_string(country);
-  return write_result(
-      run(write_country_script_, {kPlayerKey, kCountryKey}, {key, owner_hash, value}, true));
+  std::string bucket = std::string(kRatePrefix) + hex(owner_hash);
+  std::string burst = std::to_string(limit.burst), rate = std::to_string(limit.per_second);
+  return write_result(run(write_country_script_, {kPlayerKey, kCountryKey, kCountryKey, bucket},
+                          {key, owner_hash, value, burst, rate}, true));
 }
 
 std::optional<std::vector<RedisStore::Entry>> RedisStore::top(int count) {
+  if (!migrate()) return std::nullopt;
   std::string n = std::to_string(count);
-  ReplyPtr reply = run(top_script_, {kRankKey, kCountryKey}, {n}, false).first;
+  ReplyPtr reply = run(top_script_, {kBoardKey, kCountryKey}, {n}, false).first;
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements % 3 != 0) return std::nullopt;
   std::vector<Entry> entries;
   entries.reserve(reply->elements / 3);
@@ -483,6 +586,7 @@ bool RedisStore::ping() {
 }
 
 bool RedisStore::import(const std::vector<Seed>& seeds) {
+  if (!migrate()) return false;
   for (const Script* script : {&write_score_script_, &write_country_script_}) {
     ReplyPtr loaded = command({"SCRIPT", "LOAD", script->source});
     if (!loaded || loaded->type != REDIS_REPLY_STRING) return false;
@@ -498,10 +602,12 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
       std::string score = std::to_string(seed.score);
       std::string country = std::to_string(seed.country);
       std::string count;
-      append(context, evalsha_args(write_score_script_.sha1, count, {kPlayerKey, kRankKey, kSeqKey},
-                                   {seed.key, seed.owner_hash, score}));
-      append(context, evalsha_args(write_country_script_.sha1, count, {kPlayerKey, kCountryKey},
-                                   {seed.key, seed.owner_hash, country}));
+      append(context, evalsha_args(write_score_script_.sha1, count,
+                                   {kPlayerKey, kBoardKey, kBoardKey, kBoardKey},
+                                   {seed.key, seed.owner_hash, score, "0", "0"}));
+      append(context, evalsha_args(write_country_script_.sha1, count,
+                                   {kPlayerKey, kCountryKey, kCountryKey, kCountryKey},
+                                   {seed.key, seed.owner_hash, country, "0", "0"}));
     }
     for (size_t i = start; i < end; ++i) {
       for (int reply_index = 0; reply_index < 2; ++reply_index) {

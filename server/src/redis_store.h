@@ -18,16 +18,22 @@ namespace scores {
 
 // The score table in Redis. Layout, all under one hash tag so the scripts may touch every key
 // (and a cluster keeps them on one node):
-//   {rp:lb}:rank     sorted set: score S, member = 16-digit tie code + player key
-//   {rp:lb}:player   hash: player key -> SHA-256 of the owner's secret (32 raw bytes), then,
-//                    once the player has a score, its tie code and S in decimal
-//   {rp:lb}:country  hash: player key -> C
-//   {rp:lb}:seq      counter the tie codes come from
-// The tie code is 2^53-1 minus a counter taken when a player reaches a new S, so among equal
-// scores the member of whoever reached that score first sorts last, i.e. ranks higher.
-// A top-N read is one ZRANGE of the last N members plus N HGETs: O(log n + N). A write is one
-// Lua script (raising S: HGET, ZREM, INCR, HSET, ZADD), so claiming an unowned key and
-// writing it is atomic.
+//   {rp:lb}:board      sorted set: member = player key, score = S * 2^22 + tie code
+//   {rp:lb}:player     hash: player key -> SHA-256 of the owner's secret (32 raw bytes)
+//   {rp:lb}:country    hash: player key -> C
+//   {rp:lb}:rate:<hex> a secret's write bucket, expiring once refilled
+// S < 2^31 and the tie code < 2^22, so the board's score is exact in a double. Among equal S
+// the first to reach it has the highest code, so ranks higher. A top-N read is one ZRANGE of
+// the last N members plus N HGETs: O(log n + N). A write is one Lua script (raising S: HGET,
+// ZSCORE, ZRANGE of the S band, ZADD; with the rate limit GET and SET of the bucket), so the
+// limit, claiming an unowned key and writing it are one atomic step.
+// The per-secret token bucket a write is taken from, kept in Redis so that every instance
+// refuses alike: `burst` writes at once, refilled `per_second` (0: no limit).
+struct WriteLimit {
+  double burst = 0;
+  double per_second = 0;
+};
+
 class RedisStore {
  public:
   struct Address {
@@ -57,7 +63,8 @@ class RedisStore {
   // Unconfirmed: the primary took the write but no replica confirmed it within the WAIT
   // time-out; it may be lost in a failover, so it is not acknowledged (the client retries;
   // repeating a write is harmless).
-  enum class Status { Stored, Forbidden, Lower, Unavailable, Unconfirmed };
+  enum class Status { Stored, Forbidden, Lower, Unavailable, Unconfirmed, RateLimited };
+  using WriteLimit = scores::WriteLimit;
   struct WriteResult {
     Status status;
     int64_t value = 0;  // the stored value (for Lower: the higher score kept)
@@ -80,8 +87,13 @@ class RedisStore {
   RedisStore(const RedisStore&) = delete;
   RedisStore& operator=(const RedisStore&) = delete;
 
-  WriteResult write_score(std::string_view key, std::string_view owner_hash, int64_t score);
-  WriteResult write_country(std::string_view key, std::string_view owner_hash, int64_t country);
+  WriteResult write_score(std::string_view key, std::string_view owner_hash, int64_t score,
+                          WriteLimit limit = {});
+  WriteResult write_country(std::string_view key, std::string_view owner_hash, int64_t country,
+                            WriteLimit limit = {});
+  // Moves a table kept in the old layout (tie code in the member) into the current one, once
+  // per process, before the first read or write; false while Redis cannot be reached.
+  bool migrate();
   // The last `count` entries in ascending score order, or nullopt when Redis is unreachable.
   std::optional<std::vector<Entry>> top(int count);
   bool ping();
@@ -144,6 +156,9 @@ class RedisStore {
   Script write_score_script_;
   Script write_country_script_;
   Script top_script_;
+  Script migrate_script_;
+  std::atomic<bool> migrated_{false};
+  std::mutex migrate_mutex_;
   std::mutex pool_mutex_;
   std::vector<Connection> idle_;
   std::atomic<bool> up_{true};

@@ -84,7 +84,6 @@ bool split_value_target(std::string_view target, std::string_view& segment,
 ScoreService::ScoreService(RedisStore& store, Settings settings)
     : store_(store),
       settings_(settings),
-      limiter_(settings.write_burst, settings.writes_per_second),
       top_cache_(settings.top_cache, validation::kMaxTopCount) {}
 
 std::string ScoreService::error_body(int status) {
@@ -137,10 +136,6 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
     return refuse(res, 401, secret.error);
   }
   std::string owner = SecretHash::of(*secret.value);
-  if (!limiter_.allow(owner)) {
-    res.headers.emplace_back("Retry-After", "1");
-    return refuse(res, 429, "too many writes for this secret");
-  }
   auto key = validation::player_key(segment);
   if (!key) return refuse(res, 400, key.error);
   bool is_score = field == "S";
@@ -148,8 +143,10 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
       is_score ? validation::score(req.body) : validation::country(req.body, settings_.countries);
   if (!value) return refuse(res, 400, value.error);
 
-  auto result = is_score ? store_.write_score(*key.value, owner, *value.value)
-                         : store_.write_country(*key.value, owner, *value.value);
+  // The rate limit is taken in Redis, in the write's own script, so every instance shares it.
+  RedisStore::WriteLimit limit{settings_.write_burst, settings_.writes_per_second};
+  auto result = is_score ? store_.write_score(*key.value, owner, *value.value, limit)
+                         : store_.write_country(*key.value, owner, *value.value, limit);
   switch (result.status) {
     case RedisStore::Status::Stored:
       top_cache_.written(*key.value,
@@ -158,6 +155,9 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
       return;
     case RedisStore::Status::Forbidden:
       return refuse(res, 403, "this player key belongs to another secret");
+    case RedisStore::Status::RateLimited:
+      res.headers.emplace_back("Retry-After", "1");
+      return refuse(res, 429, "too many writes for this secret");
     case RedisStore::Status::Lower:
       res.status = 409;
       res.body = nlohmann::json{{"error", "a score never falls below the stored one"},

@@ -7,7 +7,6 @@
 
 #include "http_server.h"
 #include "metrics.h"
-#include "rate_limiter.h"
 #include "redis_store.h"
 #include "top_cache.h"
 #include "validation.h"
@@ -43,7 +42,6 @@ class ScoreService {
 
   RedisStore& store_;
   Settings settings_;
-  RateLimiter limiter_;
   TopCache top_cache_;
   Metrics metrics_;
 };

@@ -309,6 +309,10 @@ TEST_F(ScoreServiceRateTest, WritesPastTheBurstAreRefusedPerSecret) {
   EXPECT_EQ(refused->get_header_value("Retry-After"), "1");
   EXPECT_EQ(top(10).dump(), R"({"gus":{"S":3}})");
   EXPECT_EQ(status_of(put_value(*client_, "hal", "S", "7", kMallory)), 200);
+  // The bucket lives in Redis: another instance refuses the same secret too.
+  testing::ServiceUnderTest other(redis_.socket(), {.write_burst = 4, .writes_per_second = 0.001});
+  EXPECT_EQ(status_of(put_value(*other.client(), "gus", "S", "100", kAlice)), 429);
+  EXPECT_EQ(status_of(put_value(*other.client(), "hal", "S", "8", kMallory)), 200);
 }
 
 TEST_F(ScoreServiceTest, RedisDownAnswers503AndRecoversWithoutARestart) {
