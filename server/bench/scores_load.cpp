@@ -257,8 +257,9 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   double raw_script =
       redis_benchmark(redis.socket(), clients, raw_writes,
                       "EVALSHA " + write_script +
-                          " 4 {rp:lb}:player {rp:lb}:board {rp:lb}:board {rp:lb}:board "
-                          "bench:__rand_int__ owner-hash-of-exactly-32-bytes.. __rand_int__ 0 0");
+                          " 6 {rp:lb}:player {rp:lb}:board {rp:lb}:board {rp:lb}:board "
+                          "{rp:lb}:claims: {rp:lb}:pace bench:__rand_int__ "
+                          "owner-hash-of-exactly-32-bytes.. __rand_int__ 0 0 0 0 3600000 0 0 1");
   double raw_top_script =
       redis_benchmark(redis.socket(), clients, 200000,
                       "EVALSHA " + top_script + " 2 {rp:lb}:board {rp:lb}:country 10");
@@ -330,11 +331,12 @@ int run_ha(int players, int clients, double seconds, const std::string& top_cach
   if (!redis.wait_healthy(120s)) std::fprintf(stderr, "replicas did not catch up\n");
   auto instance = [&](int wait, int i) {
     std::vector<std::string> args = sentinels;
-    args.insert(args.end(),
-                {"--sentinel-master", scores::support::ReplicatedRedis::kMasterName,
-                 "--wait-replicas", std::to_string(wait), "--threads",
-                 std::to_string(std::max(64, clients * 2)), "--write-burst", "1e9", "--write-rate",
-                 "1e9", "--top-cache-ms", top_cache_ms, "--trusted-proxy", "127.0.0.1"});
+    args.insert(
+        args.end(),
+        {"--sentinel-master", scores::support::ReplicatedRedis::kMasterName, "--wait-replicas",
+         std::to_string(wait), "--threads", std::to_string(std::max(64, clients * 2)),
+         "--write-burst", "1e9", "--write-rate", "1e9", "--top-cache-ms", top_cache_ms,
+         "--trusted-proxy", "127.0.0.1", "--claims-per-hour", "0", "--level-coins", "0"});
     auto service = std::make_unique<scores::support::ServiceInstance>(
         RP_SCORES_BINARY, args,
         (redis.folder() / ("service" + std::to_string(i) + ".log")).string());

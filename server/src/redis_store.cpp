@@ -18,6 +18,7 @@ constexpr std::string_view kBoardKey = "{rp:lb}:board";
 constexpr std::string_view kPlayerKey = "{rp:lb}:player";
 constexpr std::string_view kCountryKey = "{rp:lb}:country";
 constexpr std::string_view kRatePrefix = "{rp:lb}:rate:";
+constexpr std::string_view kPaceKey = "{rp:lb}:pace";
 
 // The per-secret token bucket, shared by every instance: KEYS[4] is the secret's bucket,
 // ARGV[4] the burst, ARGV[5] the refill per second (0: no limit). The bucket ("tokens:ms")
@@ -47,22 +48,66 @@ if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') e
 if not allowed() then return {429, 0} end
 )lua";
 
-// KEYS: player, board, (unused), rate bucket. ARGV: player key, owner hash (32 bytes), score
-// in decimal, burst, rate. The board's score is S * 2^22 + a tie code, exact in a double
-// since S < 2^31: the first to reach S takes 2^22-1, each later one the lowest code at S
-// minus one, so among equal S whoever came first ranks higher. The member is the bare key.
-// A raise is HGET, ZSCORE, one ZRANGE of the band and ZADD. Replies {status, value}: 200
-// stored, 403 owned by another secret, 409 lower than stored, 429 over the rate.
+// The claim counter of one client address.
+std::string claims_key(std::string_view address) {
+  return "{rp:lb}:claims:" + std::string(address);
+}
+
+// The refusals that keep a free secret from buying a place at the top, shared by both write
+// scripts, so that every instance refuses alike: a new key's claim counts against the
+// client's address for a window, and a score may grow no faster than play can earn. The pace
+// record of a player is "<ms of its last write> <coins it may still add at once>"; the latter
+// starts at the first-score bound when the key is claimed, and grows by level coins every
+// shortest level. KEYS[claims] the address's claim counter, KEYS[pace] the pace hash. ARGV
+// from index `a`: now in ms, claim limit (0 = none), claim window in ms, first-score bound,
+// level coins (0 = no bound), shortest level in ms. Returns a refusal reply, or nil.
+constexpr const char* kGuardLua = R"lua(
+local function guard(record, key, growth, claims_key, pace_key, a)
+  local now, limit = tonumber(ARGV[a]), tonumber(ARGV[a + 1])
+  local coins, shortest = tonumber(ARGV[a + 4]), tonumber(ARGV[a + 5])
+  if not record and limit > 0 and tonumber(redis.call('GET', claims_key) or '0') >= limit then
+    return {422, 1}
+  end
+  local pace = nil
+  if coins > 0 then
+    local last, credit = now, tonumber(ARGV[a + 3])
+    local kept = record and redis.call('HGET', pace_key, key)
+    if kept then
+      local space = string.find(kept, ' ')
+      last, credit = tonumber(string.sub(kept, 1, space - 1)), tonumber(string.sub(kept, space + 1))
+    end
+    local allowance = credit + math.max(0, now - last) * coins / shortest
+    if growth > allowance then return {422, 2} end
+    pace = string.format('%.0f %.3f', now, allowance - growth)
+  end
+  if not record and limit > 0 and redis.call('INCR', claims_key) == 1 then
+    redis.call('PEXPIRE', claims_key, ARGV[a + 2])
+  end
+  if pace then redis.call('HSET', pace_key, key, pace) end
+  return nil
+end
+)lua";
+
+// KEYS: player, board, (unused), rate bucket, claims, pace. ARGV: player key, owner hash (32
+// bytes), score in decimal, burst, rate, then the guard's six. The board's score is S * 2^22 +
+// a tie code, exact in a double since S < 2^31: the first to reach S takes 2^22-1, each later
+// one the lowest code at S minus one, so among equal S whoever came first ranks higher. The
+// member is the bare key. A raise is HGET, ZSCORE, one ZRANGE of the band and ZADD. Replies
+// {status, value}: 200 stored, 403 owned by another secret, 409 lower than stored, 422
+// refused by the guard (1 claims, 2 growth), 429 over the rate.
 constexpr const char* kWriteScoreBody = R"lua(
 local record = redis.call('HGET', KEYS[1], ARGV[1])
 if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
 local score = tonumber(ARGV[3])
 local current = redis.call('ZSCORE', KEYS[2], ARGV[1])
+local stored = 0
 if current then
-  local stored = math.floor(tonumber(current) / 4194304)
+  stored = math.floor(tonumber(current) / 4194304)
   if score < stored then return {409, stored} end
   if score == stored then return {200, stored} end
 end
+local refusal = guard(record, ARGV[1], score - stored, KEYS[5], KEYS[6], 6)
+if refusal then return refusal end
 local base = score * 4194304
 local lowest = redis.call('ZRANGE', KEYS[2], base, base + 4194303, 'BYSCORE', 'LIMIT', 0, 1,
                           'WITHSCORES')
@@ -73,12 +118,17 @@ redis.call('ZADD', KEYS[2], code, ARGV[1])
 return {200, score}
 )lua";
 
-// KEYS: player, country, (unused), rate bucket. ARGV: player key, owner hash, country, burst,
-// rate.
+// KEYS: player, country, (unused), rate bucket, claims, pace. ARGV: player key, owner hash,
+// country, burst, rate, then the guard's six (a country write that claims a key counts as a
+// claim).
 constexpr const char* kWriteCountryBody = R"lua(
 local record = redis.call('HGET', KEYS[1], ARGV[1])
 if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
-if not record then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
+if not record then
+  local refusal = guard(record, ARGV[1], 0, KEYS[5], KEYS[6], 6)
+  if refusal then return refusal end
+  redis.call('HSET', KEYS[1], ARGV[1], ARGV[2])
+end
 redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
 return {200, tonumber(ARGV[3])}
 )lua";
@@ -122,8 +172,8 @@ if left == 0 then redis.call('DEL', KEYS[4]) end
 return left
 )lua";
 
-const std::string kWriteScoreLua = std::string(kRateLua) + kWriteScoreBody;
-const std::string kWriteCountryLua = std::string(kRateLua) + kWriteCountryBody;
+const std::string kWriteScoreLua = std::string(kRateLua) + kGuardLua + kWriteScoreBody;
+const std::string kWriteCountryLua = std::string(kRateLua) + kGuardLua + kWriteCountryBody;
 
 std::string hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -499,6 +549,8 @@ RedisStore::WriteResult RedisStore::write_result(const std::pair<ReplyPtr, Reply
       return {Status::Lower, *value};
     case 429:
       return {Status::RateLimited, 0};
+    case 422:
+      return {Status::Refused, *value};
     default:
       return {Status::Unavailable};
   }
@@ -541,24 +593,45 @@ bool RedisStore::migrate() {
   return true;
 }
 
+std::vector<std::string> RedisStore::guard_args(const Guard& guard) {
+  return {std::to_string(guard.now_ms),
+          std::to_string(guard.claims_per_window),
+          std::to_string(guard.claim_window_ms),
+          std::to_string(guard.first_score),
+          std::to_string(guard.level_coins),
+          std::to_string(std::max<int64_t>(1, guard.shortest_level_ms))};
+}
+
 RedisStore::WriteResult RedisStore::write_score(std::string_view key, std::string_view owner_hash,
-                                                int64_t score, WriteLimit limit) {
+                                                int64_t score, const Guard& guard,
+                                                WriteLimit limit) {
   if (!migrate()) return {Status::Unavailable};
   std::string value = std::to_string(score);
   std::string bucket = std::string(kRatePrefix) + hex(owner_hash);
   std::string burst = std::to_string(limit.burst), rate = std::to_string(limit.per_second);
-  return write_result(run(write_score_script_, {kPlayerKey, kBoardKey, kBoardKey, bucket},
-                          {key, owner_hash, value, burst, rate}, true));
+  std::string claims = claims_key(guard.address);
+  std::vector<std::string> extra = guard_args(guard);
+  return write_result(run(write_score_script_,
+                          {kPlayerKey, kBoardKey, kBoardKey, bucket, claims, kPaceKey},
+                          {key, owner_hash, value, burst, rate, extra[0], extra[1], extra[2],
+                           extra[3], extra[4], extra[5]},
+                          true));
 }
 
 RedisStore::WriteResult RedisStore::write_country(std::string_view key, std::string_view owner_hash,
-                                                  int64_t country, WriteLimit limit) {
+                                                  int64_t country, const Guard& guard,
+                                                  WriteLimit limit) {
   if (!migrate()) return {Status::Unavailable};
   std::string value = std::to_string(country);
   std::string bucket = std::string(kRatePrefix) + hex(owner_hash);
   std::string burst = std::to_string(limit.burst), rate = std::to_string(limit.per_second);
-  return write_result(run(write_country_script_, {kPlayerKey, kCountryKey, kCountryKey, bucket},
-                          {key, owner_hash, value, burst, rate}, true));
+  std::string claims = claims_key(guard.address);
+  std::vector<std::string> extra = guard_args(guard);
+  return write_result(run(write_country_script_,
+                          {kPlayerKey, kCountryKey, kCountryKey, bucket, claims, kPaceKey},
+                          {key, owner_hash, value, burst, rate, extra[0], extra[1], extra[2],
+                           extra[3], extra[4], extra[5]},
+                          true));
 }
 
 std::optional<std::vector<RedisStore::Entry>> RedisStore::top(int count) {
@@ -595,6 +668,8 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
   if (!connection) return false;
   redisContext* context = connection->context.get();
   constexpr size_t kBatch = 1000;
+  const std::vector<std::string> off = guard_args({});
+  const std::string no_claims = claims_key("");
   for (size_t start = 0; start < seeds.size(); start += kBatch) {
     size_t end = std::min(seeds.size(), start + kBatch);
     for (size_t i = start; i < end; ++i) {
@@ -602,12 +677,16 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
       std::string score = std::to_string(seed.score);
       std::string country = std::to_string(seed.country);
       std::string count;
-      append(context, evalsha_args(write_score_script_.sha1, count,
-                                   {kPlayerKey, kBoardKey, kBoardKey, kBoardKey},
-                                   {seed.key, seed.owner_hash, score, "0", "0"}));
-      append(context, evalsha_args(write_country_script_.sha1, count,
-                                   {kPlayerKey, kCountryKey, kCountryKey, kCountryKey},
-                                   {seed.key, seed.owner_hash, country, "0", "0"}));
+      append(context,
+             evalsha_args(write_score_script_.sha1, count,
+                          {kPlayerKey, kBoardKey, kBoardKey, kBoardKey, no_claims, kPaceKey},
+                          {seed.key, seed.owner_hash, score, "0", "0", off[0], off[1], off[2],
+                           off[3], off[4], off[5]}));
+      append(context,
+             evalsha_args(write_country_script_.sha1, count,
+                          {kPlayerKey, kCountryKey, kCountryKey, kCountryKey, no_claims, kPaceKey},
+                          {seed.key, seed.owner_hash, country, "0", "0", off[0], off[1], off[2],
+                           off[3], off[4], off[5]}));
     }
     for (size_t i = start; i < end; ++i) {
       for (int reply_index = 0; reply_index < 2; ++reply_index) {

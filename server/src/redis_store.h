@@ -16,17 +16,33 @@ struct redisReply;
 
 namespace scores {
 
+// The bounds a write is held to, checked in the same script that writes (so every
+// instance refuses alike, and atomically with the write). The defaults check nothing.
+struct WriteGuard {
+  std::string address;            // the client's, for its claims of new keys
+  int64_t now_ms = 0;             // the writer's clock
+  int64_t claims_per_window = 0;  // new keys an address may claim per window; 0 = any
+  int64_t claim_window_ms = 3'600'000;
+  int64_t first_score = 0;  // the most a new key may hold at once
+  // After that a score may grow by level_coins every shortest_level_ms (0 coins = any).
+  int64_t level_coins = 0;
+  int64_t shortest_level_ms = 1;
+};
+
 // The score table in Redis. Layout, all under one hash tag so the scripts may touch every key
 // (and a cluster keeps them on one node):
 //   {rp:lb}:board      sorted set: member = player key, score = S * 2^22 + tie code
 //   {rp:lb}:player     hash: player key -> SHA-256 of the owner's secret (32 raw bytes)
 //   {rp:lb}:country    hash: player key -> C
 //   {rp:lb}:rate:<hex> a secret's write bucket, expiring once refilled
+//   {rp:lb}:pace       hash: player key -> "<ms of its last write> <coins it may add at once>"
+//   {rp:lb}:claims:<address>  keys claimed from that address in the current window
 // S < 2^31 and the tie code < 2^22, so the board's score is exact in a double. Among equal S
 // the first to reach it has the highest code, so ranks higher. A top-N read is one ZRANGE of
 // the last N members plus N HGETs: O(log n + N). A write is one Lua script (raising S: HGET,
-// ZSCORE, ZRANGE of the S band, ZADD; with the rate limit GET and SET of the bucket), so the
-// limit, claiming an unowned key and writing it are one atomic step.
+// ZSCORE, ZRANGE of the S band, ZADD; with the rate limit GET and SET of the bucket; with the
+// guards their counters), so the limits, claiming an unowned key and writing it are one
+// atomic step.
 // The per-secret token bucket a write is taken from, kept in Redis so that every instance
 // refuses alike: `burst` writes at once, refilled `per_second` (0: no limit).
 struct WriteLimit {
@@ -60,15 +76,22 @@ class RedisStore {
     std::string password;  // sent with AUTH on every new connection when set
   };
 
-  // Unconfirmed: the primary took the write but no replica confirmed it within the WAIT
-  // time-out; it may be lost in a failover, so it is not acknowledged (the client retries;
-  // repeating a write is harmless).
-  enum class Status { Stored, Forbidden, Lower, Unavailable, Unconfirmed, RateLimited };
+  // Refused: by a guard (the value says which). Unconfirmed: the primary took the write but
+  // no replica confirmed it within the WAIT time-out; it may be lost in a failover, so it is
+  // not acknowledged (the client retries; repeating a write is harmless).
+  enum class Status { Stored, Forbidden, Lower, Refused, Unavailable, Unconfirmed, RateLimited };
   using WriteLimit = scores::WriteLimit;
   struct WriteResult {
     Status status;
-    int64_t value = 0;  // the stored value (for Lower: the higher score kept)
+    // The stored value; for Lower the higher score kept; for Refused the reason
+    // (kClaimsRefused or kGrowthRefused).
+    int64_t value = 0;
   };
+  static constexpr int64_t kClaimsRefused = 1;
+  static constexpr int64_t kGrowthRefused = 2;
+
+  using Guard = WriteGuard;
+
   struct Entry {
     std::string key;
     int64_t score = 0;
@@ -88,9 +111,9 @@ class RedisStore {
   RedisStore& operator=(const RedisStore&) = delete;
 
   WriteResult write_score(std::string_view key, std::string_view owner_hash, int64_t score,
-                          WriteLimit limit = {});
+                          const Guard& guard = {}, WriteLimit limit = {});
   WriteResult write_country(std::string_view key, std::string_view owner_hash, int64_t country,
-                            WriteLimit limit = {});
+                            const Guard& guard = {}, WriteLimit limit = {});
   // Moves a table kept in the old layout (tie code in the member) into the current one, once
   // per process, before the first read or write; false while Redis cannot be reached.
   bool migrate();
@@ -149,6 +172,7 @@ class RedisStore {
   std::pair<ReplyPtr, ReplyPtr> run(const Script& script, const std::vector<std::string_view>& keys,
                                     const std::vector<std::string_view>& args, bool confirm);
   WriteResult write_result(const std::pair<ReplyPtr, ReplyPtr>& replies);
+  static std::vector<std::string> guard_args(const Guard& guard);
   void report(bool up, std::string_view detail);
   void note_confirming(bool confirmed);
 

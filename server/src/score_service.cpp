@@ -1,5 +1,8 @@
 #include "score_service.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "key_codec.h"
@@ -143,10 +146,12 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
       is_score ? validation::score(req.body) : validation::country(req.body, settings_.countries);
   if (!value) return refuse(res, 400, value.error);
 
-  // The rate limit is taken in Redis, in the write's own script, so every instance shares it.
+  // The rate limit is taken in Redis, in the write's own script, so every instance shares it;
+  // so are the guards.
   RedisStore::WriteLimit limit{settings_.write_burst, settings_.writes_per_second};
-  auto result = is_score ? store_.write_score(*key.value, owner, *value.value, limit)
-                         : store_.write_country(*key.value, owner, *value.value, limit);
+  RedisStore::Guard guard = guard_for(req);
+  auto result = is_score ? store_.write_score(*key.value, owner, *value.value, guard, limit)
+                         : store_.write_country(*key.value, owner, *value.value, guard, limit);
   switch (result.status) {
     case RedisStore::Status::Stored:
       top_cache_.written(*key.value,
@@ -164,6 +169,11 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
                                 {"stored", result.value}}
                      .dump();
       return;
+    case RedisStore::Status::Refused:
+      return refuse(res, 422,
+                    result.value == RedisStore::kClaimsRefused
+                        ? "too many new player keys from this address; try again later"
+                        : "the score grew faster than play can earn");
     case RedisStore::Status::Unavailable:
       res.headers.emplace_back("Retry-After", "1");
       return refuse(res, 503, "the score table is unavailable");
@@ -178,6 +188,83 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
   }
 }
 
+std::string ScoreService::client_address(const HttpRequest& req) const {
+  const auto& proxies = settings_.trusted_proxies;
+  if (std::find(proxies.begin(), proxies.end(), req.peer) == proxies.end()) return req.peer;
+  auto forwarded = req.header("X-Forwarded-For");
+  if (!forwarded) return req.peer;
+  // The proxy appends the address it saw; anything before it the client may have made up.
+  std::string_view list = *forwarded;
+  size_t comma = list.rfind(',');
+  std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
+  while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+  while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+  bool plausible =
+      !last.empty() && last.size() <= 45 && std::all_of(last.begin(), last.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':';
+      });
+  return plausible ? std::string(last) : req.peer;
+}
+
+RedisStore::Guard ScoreService::guard_for(const HttpRequest& req) const {
+  RedisStore::Guard guard;
+  guard.address = client_address(req);
+  guard.now_ms = settings_.now_ms ? settings_.now_ms()
+                                  : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+  guard.claims_per_window = settings_.claims_per_hour;
+  guard.claim_window_ms = 3'600'000;
+  guard.first_score = settings_.first_score;
+  guard.level_coins = settings_.level_coins;
+  guard.shortest_level_ms = settings_.shortest_level.count();
+  return guard;
+}
+
+std::optional<TopCache::Entries> ScoreService::shared_top_read() {
+  // Every reader that misses the cache at the same moment would run the same read: the first
+  // runs it, the others wait for its answer. A reader may take a read only if it began after
+  // every write this instance had stored when the reader asked (same generation), so a player
+  // still sees their own write; otherwise it waits for the next read.
+  for (int round = 0; round < 3; ++round) {
+    std::shared_ptr<TopFlight> flight;
+    uint64_t generation = 0;
+    bool leader = false;
+    {
+      std::lock_guard lock(flight_mutex_);
+      generation = top_cache_.generation();
+      // A read that ended since this reader missed the cache has filled it.
+      if (!flight_)
+        if (auto kept = top_cache_.get(top_cache_.depth())) return kept;
+      if (!flight_) {
+        flight_ = std::make_shared<TopFlight>();
+        flight_->generation = generation;
+        leader = true;
+      }
+      flight = flight_;
+    }
+    if (leader) {
+      auto fresh = store_.top(static_cast<int>(top_cache_.depth()));
+      if (fresh) top_cache_.put(*fresh, generation);
+      {
+        std::lock_guard lock(flight_mutex_);
+        flight_.reset();
+      }
+      std::lock_guard lock(flight->mutex);
+      flight->result = fresh;
+      flight->done = true;
+      flight->ready.notify_all();
+      return fresh;
+    }
+    std::unique_lock lock(flight->mutex);
+    // A read takes at most Redis's command time-out; past it something is wrong, and the
+    // reader asks Redis itself.
+    if (!flight->ready.wait_for(lock, std::chrono::seconds(2), [&] { return flight->done; })) break;
+    if (flight->generation == generation) return flight->result;
+  }
+  return store_.top(static_cast<int>(top_cache_.depth()));
+}
+
 void ScoreService::get_top(const HttpRequest& req, HttpResponse& res) {
   if (query_value(req.target, "orderBy") != "S") return refuse(res, 400, "orderBy must be S");
   auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
@@ -185,17 +272,11 @@ void ScoreService::get_top(const HttpRequest& req, HttpResponse& res) {
   auto entries = top_cache_.get(*count.value);
   metrics_.cache(entries.has_value());
   if (!entries) {
-    uint64_t generation = top_cache_.generation();
-    auto fresh =
-        store_.top(top_cache_.enabled() ? static_cast<int>(top_cache_.depth()) : *count.value);
+    auto fresh = top_cache_.enabled() ? shared_top_read() : store_.top(*count.value);
     if (!fresh) return refuse(res, 503, "the score table is unavailable");
-    top_cache_.put(*fresh, generation);
-    entries = top_cache_.get(*count.value);
-    if (!entries) {  // not kept (a write came between): answer from the read itself
-      size_t skip =
-          fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
-      entries.emplace(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end());
-    }
+    size_t skip =
+        fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
+    entries.emplace(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end());
   }
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   for (const auto& entry : *entries) {

@@ -1,6 +1,12 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +31,20 @@ class ScoreService {
     std::chrono::milliseconds top_cache{1000};  // how long a top read is reused; 0 = never
     // Peers whose X-Forwarded-For names the player's address (a proxy in front of us).
     std::vector<std::string> trusted_proxies{};
+    // New player keys one client address may claim per hour (0 = any).
+    int claims_per_hour = 20;
+    // What play can earn, from the game's rules: a completed level pays its score (one point
+    // a target; the richest level has 60) plus 100 for every shot not fired (at most 5), so
+    // at most 560 coins; and no level is credited sooner than 3.75 s after the one before
+    // (the burst 2 s after the flight, the panel's 0.5 s fade before the credit, its next
+    // button 1.75 s after it opens). A score may grow by at most level_coins every
+    // shortest_level from its last write; a new key may hold first_score (ten such levels)
+    // at once. level_coins 0 switches the bound off.
+    int64_t level_coins = 560;
+    std::chrono::milliseconds shortest_level{3750};
+    int64_t first_score = 5600;
+    // The writers' clock in ms (tests replace it).
+    std::function<int64_t()> now_ms{};
   };
 
   ScoreService(RedisStore& store, Settings settings);
@@ -39,11 +59,26 @@ class ScoreService {
   void put_value(const HttpRequest& req, HttpResponse& res);
   void get_top(const HttpRequest& req, HttpResponse& res);
   void get_metrics(HttpResponse& res);
+  // The player's address: the peer's, or, behind a trusted proxy, the last one it forwarded.
+  std::string client_address(const HttpRequest& req) const;
+  RedisStore::Guard guard_for(const HttpRequest& req) const;
+  // A top read of the cache's depth shared by every reader that missed the cache together.
+  std::optional<TopCache::Entries> shared_top_read();
+
+  struct TopFlight {
+    uint64_t generation = 0;  // of the cache when the read began
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    std::optional<TopCache::Entries> result;
+  };
 
   RedisStore& store_;
   Settings settings_;
   TopCache top_cache_;
   Metrics metrics_;
+  std::mutex flight_mutex_;
+  std::shared_ptr<TopFlight> flight_;  // the top read under way, if any
 };
 
 }  // namespace scores

@@ -1,6 +1,7 @@
 #include "service_options.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 namespace scores {
@@ -69,6 +70,16 @@ Checked<ServiceOptions> ServiceOptions::parse(int argc, const char* const* argv)
       int ms = 0;
       ok = parse_number(value, ms, 0, 60000);
       options.service.top_cache = std::chrono::milliseconds(ms);
+    } else if (name == "--claims-per-hour") {
+      ok = parse_number(value, options.service.claims_per_hour, 0, 1'000'000);
+    } else if (name == "--level-coins") {
+      ok = parse_number(value, options.service.level_coins, int64_t{0}, int64_t{2147483647});
+    } else if (name == "--shortest-level-ms") {
+      int ms = 0;
+      ok = parse_number(value, ms, 1, 3'600'000);
+      options.service.shortest_level = std::chrono::milliseconds(ms);
+    } else if (name == "--first-score") {
+      ok = parse_number(value, options.service.first_score, int64_t{0}, int64_t{2147483647});
     } else if (name == "--threads") {
       ok = parse_number(value, options.http.threads, 1, 1024);
     } else if (name == "--request-timeout-ms") {

@@ -23,7 +23,9 @@ struct ServiceOptions {
       "                             [--write-burst N] [--write-rate N] [--top-cache-ms N]\n"
       "                             [--threads N] [--request-timeout-ms N]\n"
       "                             [--max-connections N] [--max-connections-per-address N]\n"
-      "                             [--trusted-proxy ADDR]...\n"
+      "                             [--trusted-proxy ADDR]... [--claims-per-hour N]\n"
+      "                             [--level-coins N] [--shortest-level-ms N]\n"
+      "                             [--first-score N]\n"
       "                             [--sentinel HOST:PORT]... [--sentinel-master NAME]\n"
       "                             [--wait-replicas N] [--wait-timeout-ms N]\n";
 

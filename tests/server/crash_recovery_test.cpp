@@ -42,7 +42,7 @@ class ServiceProcess {
       process_ = std::make_unique<support::ChildProcess>(
           std::vector<std::string>{RP_SCORES_BINARY, "--port", std::to_string(port_),
                                    "--redis-socket", redis_socket_, "--write-rate", "0",
-                                   "--threads", "16"},
+                                   "--claims-per-hour", "0", "--threads", "16"},
           log_);
       httplib::Client client("127.0.0.1", port_);
       client.set_connection_timeout(0, 200'000);

@@ -36,7 +36,9 @@ RedisStore::Options through_sentinels(const support::ReplicatedRedis& redis, int
 ScoreService::Settings unlimited() {
   ScoreService::Settings settings;
   settings.writes_per_second = 0;  // the writers replay many levels a second
-  settings.top_cache = 0ms;        // every read goes to Redis
+  settings.claims_per_hour = 0;    // from one address
+  settings.level_coins = 0;
+  settings.top_cache = 0ms;  // every read goes to Redis
   return settings;
 }
 
@@ -289,7 +291,7 @@ TEST(FailoverTest, WritesGoOnWithOneReplicaStoppedAndStopWithBoth) {
     ASSERT_EQ(result->status, 200) << "score " << score << ": " << result->body;
   }
   // The remaining replica has them all.
-  EXPECT_EQ(redis.query(redis.node_port(replicas[1]), {"ZCARD", "{rp:lb}:rank"}), "1");
+  EXPECT_EQ(redis.query(redis.node_port(replicas[1]), {"ZCARD", "{rp:lb}:board"}), "1");
 
   // With no replica left a write is not acknowledged, but answered at once with 503.
   redis.kill(replicas[1]);
@@ -327,7 +329,8 @@ TEST(FailoverTest, FrozenPrimaryAcknowledgesNothingAndTheServiceFollowsTheNewOne
 // seen it go, no read fails.
 TEST(FailoverTest, KilledInstanceIsRoutedAroundByTheLoadBalancer) {
   support::ReplicatedRedis redis;
-  std::vector<std::string> options{"--write-rate", "0", "--threads", "16", "--wait-replicas", "1",
+  std::vector<std::string> options{"--write-rate", "0", "--claims-per-hour", "0", "--level-coins",
+                                   "0", "--threads", "16", "--wait-replicas", "1",
                                    "--sentinel-master", support::ReplicatedRedis::kMasterName,
                                    // HAProxy carries every player: its address is not capped
                                    "--trusted-proxy", "127.0.0.1"};

@@ -26,6 +26,7 @@ class ServiceUnderTest {
   ~ServiceUnderTest();
 
   int port() const { return port_; }
+  ScoreService& service() { return service_; }
   // A client with short time-outs, so a hanging service fails the test instead of stalling it.
   std::unique_ptr<httplib::Client> client() const;
 
