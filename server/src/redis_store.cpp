@@ -533,8 +533,78 @@ void RedisStore::note_confirming(bool confirmed) {
                  options_.wait_replicas, static_cast<long long>(options_.wait_timeout.count()));
 }
 
-RedisStore::WriteResult RedisStore::write_result(const std::pair<ReplyPtr, ReplyPtr>& replies) {
-  const ReplyPtr& reply = replies.first;
+std::pair<RedisStore::ReplyPtr, std::optional<long long>> RedisStore::batched(
+    const Script& script, const std::vector<std::string_view>& keys,
+    const std::vector<std::string_view>& args) {
+  Pending pending{&script, &keys, &args, nullptr, std::nullopt, false};
+  std::unique_lock lock(batch_mutex_);
+  batch_queue_.push_back(&pending);
+  // The first writer that finds no flush under way sends everything queued as one pipeline;
+  // the others wait for it, or take over when it is done and their write is still queued.
+  while (!pending.done) {
+    if (flushing_) {
+      batch_done_.wait(lock);
+      continue;
+    }
+    flushing_ = true;
+    std::vector<Pending*> batch;
+    size_t take = std::min(batch_queue_.size(), kMaxBatch);
+    batch.assign(batch_queue_.begin(), batch_queue_.begin() + static_cast<std::ptrdiff_t>(take));
+    batch_queue_.erase(batch_queue_.begin(),
+                       batch_queue_.begin() + static_cast<std::ptrdiff_t>(take));
+    lock.unlock();
+    flush(batch);
+    lock.lock();
+    flushing_ = false;
+    batch_done_.notify_all();
+  }
+  return {std::move(pending.reply), pending.confirmed_by};
+}
+
+void RedisStore::flush(const std::vector<Pending*>& batch) {
+  std::vector<std::string> counts(batch.size());
+  std::vector<Command> commands;
+  commands.reserve(batch.size() + 1);
+  for (size_t i = 0; i < batch.size(); ++i)
+    commands.push_back(
+        evalsha_args(batch[i]->script->sha1, counts[i], *batch[i]->keys, *batch[i]->args));
+  // One WAIT after the whole pipeline covers every write in it: it waits for the replicas to
+  // reach this connection's last write.
+  std::string replicas = std::to_string(options_.wait_replicas);
+  std::string timeout = std::to_string(options_.wait_timeout.count());
+  bool wait = options_.wait_replicas > 0;
+  if (wait) commands.push_back({"WAIT", replicas, timeout});
+  auto replies = execute(commands);
+  std::optional<long long> confirmed_by;
+  if (wait && replies.size() == commands.size() && replies.back()->type == REDIS_REPLY_INTEGER)
+    confirmed_by = replies.back()->integer;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Pending& pending = *batch[i];
+    if (i < replies.size() && replies.size() == commands.size()) {
+      ReplyPtr& reply = replies[i];
+      if (reply->type == REDIS_REPLY_ERROR &&
+          std::string_view(reply->str, reply->len).starts_with("NOSCRIPT")) {
+        // Redis lost its script cache (a restart, a new primary): this one alone, by EVAL.
+        auto [again, wait_reply] = run(*pending.script, *pending.keys, *pending.args, true);
+        pending.reply = std::move(again);
+        if (wait_reply && wait_reply->type == REDIS_REPLY_INTEGER)
+          pending.confirmed_by = wait_reply->integer;
+      } else if (reply->type == REDIS_REPLY_ERROR) {
+        errors_.fetch_add(1, std::memory_order_relaxed);
+        std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
+                     static_cast<int>(reply->len), reply->str);
+      } else {
+        pending.reply = std::move(reply);
+        pending.confirmed_by = confirmed_by;
+      }
+    }
+  }
+  std::lock_guard lock(batch_mutex_);
+  for (Pending* pending : batch) pending->done = true;
+}
+
+RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply,
+                                                 std::optional<long long> confirmed_by) {
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2)
     return {Status::Unavailable};
   auto code = to_integer(reply->element[0]);
@@ -555,9 +625,7 @@ RedisStore::WriteResult RedisStore::write_result(const std::pair<ReplyPtr, Reply
       return {Status::Unavailable};
   }
   if (options_.wait_replicas > 0) {
-    const ReplyPtr& wait = replies.second;
-    bool confirmed =
-        wait && wait->type == REDIS_REPLY_INTEGER && wait->integer >= options_.wait_replicas;
+    bool confirmed = confirmed_by && *confirmed_by >= options_.wait_replicas;
     if (confirming_.exchange(confirmed) != confirmed) {
       if (confirmed)
         std::fprintf(stderr, "ricochet-paint-scores: replicas confirm writes again\n");
@@ -611,11 +679,11 @@ RedisStore::WriteResult RedisStore::write_score(std::string_view key, std::strin
   std::string burst = std::to_string(limit.burst), rate = std::to_string(limit.per_second);
   std::string claims = claims_key(guard.address);
   std::vector<std::string> extra = guard_args(guard);
-  return write_result(run(write_score_script_,
-                          {kPlayerKey, kBoardKey, kBoardKey, bucket, claims, kPaceKey},
-                          {key, owner_hash, value, burst, rate, extra[0], extra[1], extra[2],
-                           extra[3], extra[4], extra[5]},
-                          true));
+  auto [reply, confirmed_by] =
+      batched(write_score_script_, {kPlayerKey, kBoardKey, kBoardKey, bucket, claims, kPaceKey},
+              {key, owner_hash, value, burst, rate, extra[0], extra[1], extra[2], extra[3],
+               extra[4], extra[5]});
+  return write_result(reply, confirmed_by);
 }
 
 RedisStore::WriteResult RedisStore::write_country(std::string_view key, std::string_view owner_hash,
@@ -627,11 +695,11 @@ RedisStore::WriteResult RedisStore::write_country(std::string_view key, std::str
   std::string burst = std::to_string(limit.burst), rate = std::to_string(limit.per_second);
   std::string claims = claims_key(guard.address);
   std::vector<std::string> extra = guard_args(guard);
-  return write_result(run(write_country_script_,
-                          {kPlayerKey, kCountryKey, kCountryKey, bucket, claims, kPaceKey},
-                          {key, owner_hash, value, burst, rate, extra[0], extra[1], extra[2],
-                           extra[3], extra[4], extra[5]},
-                          true));
+  auto [reply, confirmed_by] = batched(
+      write_country_script_, {kPlayerKey, kCountryKey, kCountryKey, bucket, claims, kPaceKey},
+      {key, owner_hash, value, burst, rate, extra[0], extra[1], extra[2], extra[3], extra[4],
+       extra[5]});
+  return write_result(reply, confirmed_by);
 }
 
 std::optional<std::vector<RedisStore::Entry>> RedisStore::top(int count) {
@@ -694,7 +762,7 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
         if (redisGetReply(context, &raw) != REDIS_OK) return false;
         ReplyPtr reply(static_cast<redisReply*>(raw));
         // The import confirms nothing per write: Unconfirmed here only means "stored".
-        auto status = write_result({std::move(reply), nullptr}).status;
+        auto status = write_result(reply, std::nullopt).status;
         if (status != Status::Stored && status != Status::Unconfirmed) return false;
       }
     }

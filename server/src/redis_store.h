@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -171,7 +173,24 @@ class RedisStore {
   // when `confirm` and replicas are asked for. The script's reply, and WAIT's when sent.
   std::pair<ReplyPtr, ReplyPtr> run(const Script& script, const std::vector<std::string_view>& keys,
                                     const std::vector<std::string_view>& args, bool confirm);
-  WriteResult write_result(const std::pair<ReplyPtr, ReplyPtr>& replies);
+  // A write script's reply, and how many replicas WAIT counted (none when not asked).
+  WriteResult write_result(const ReplyPtr& reply, std::optional<long long> confirmed_by);
+  // Concurrent writes go out together: one pipeline on one connection, with one WAIT after
+  // them all, so a burst of writes costs one round trip (and one replica wait) instead of one
+  // each. The script's reply and the WAIT count for this write.
+  struct Pending {
+    const Script* script;
+    const std::vector<std::string_view>* keys;
+    const std::vector<std::string_view>* args;
+    ReplyPtr reply;
+    std::optional<long long> confirmed_by;
+    bool done;
+  };
+  static constexpr size_t kMaxBatch = 256;
+  std::pair<ReplyPtr, std::optional<long long>> batched(const Script& script,
+                                                        const std::vector<std::string_view>& keys,
+                                                        const std::vector<std::string_view>& args);
+  void flush(const std::vector<Pending*>& batch);
   static std::vector<std::string> guard_args(const Guard& guard);
   void report(bool up, std::string_view detail);
   void note_confirming(bool confirmed);
@@ -183,6 +202,10 @@ class RedisStore {
   Script migrate_script_;
   std::atomic<bool> migrated_{false};
   std::mutex migrate_mutex_;
+  std::mutex batch_mutex_;
+  std::condition_variable batch_done_;
+  std::deque<Pending*> batch_queue_;
+  bool flushing_ = false;
   std::mutex pool_mutex_;
   std::vector<Connection> idle_;
   std::atomic<bool> up_{true};
