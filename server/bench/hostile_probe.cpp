@@ -12,6 +12,7 @@
 //  2. Four connections each offering a million header lines (at most 20 s); prints the
 //     service's resident memory before, at its peak and after, and the lines it took.
 #include <httplib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -161,6 +162,12 @@ bool parse(const char* text, T& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A thousand sockets need more descriptors than the usual soft limit of 1024.
+  rlimit files{};
+  if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+  }
   double seconds = 20;
   int slow = 1000, port = 0, pid = 0;
   for (int i = 1; i < argc; ++i) {

@@ -272,7 +272,8 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   scores::support::ChildProcess service(
       {RP_SCORES_BINARY, "--port", std::to_string(port), "--redis-socket", redis.socket(),
        "--threads", std::to_string(std::max(64, clients * 2)), "--write-burst", "1e9",
-       "--write-rate", "1e9", "--top-cache-ms", top_cache_ms},
+       "--write-rate", "1e9", "--claims-per-hour", "0", "--level-coins", "0", "--top-cache-ms",
+       top_cache_ms},
       log);
   if (!wait_for_service(port)) {
     std::fprintf(stderr, "the service did not start; see %s\n", log.c_str());

@@ -7,10 +7,12 @@
 #include <boost/beast/http.hpp>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace scores {
 
@@ -46,20 +48,40 @@ std::optional<std::string_view> HttpRequest::header(std::string_view name) const
 }
 
 struct HttpServer::Impl {
-  Impl(Limits l, Handler h, ErrorBody e)
-      : limits(std::move(l)), handler(std::move(h)), error_body(std::move(e)) {}
+  Impl(Limits l, Handler h, ErrorBody e, QuickHandler q)
+      : limits(std::move(l)),
+        handler(std::move(h)),
+        error_body(std::move(e)),
+        quick(std::move(q)) {}
 
   // Declared before the I/O context, so they outlive every connection it still holds.
   Limits limits;
   Handler handler;
   ErrorBody error_body;
+  QuickHandler quick;
   mutable std::mutex mutex;
   size_t open = 0;
   std::unordered_map<std::string, size_t> per_address;
   std::atomic<size_t> lingering = 0;
 
-  asio::io_context io{std::max(1, limits.threads)};
-  tcp::acceptor acceptor{io};
+  // One I/O context per I/O thread: a connection lives on one, so the thread that sees its
+  // socket ready also runs its handlers, with no hand-over between threads.
+  std::vector<std::unique_ptr<asio::io_context>> contexts = [this] {
+    std::vector<std::unique_ptr<asio::io_context>> made;
+    for (int i = 0; i < std::max(1, limits.io_threads); ++i)
+      made.push_back(std::make_unique<asio::io_context>(1));
+    return made;
+  }();
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> keep_running = [this] {
+    std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+    for (auto& context : contexts) guards.push_back(asio::make_work_guard(*context));
+    return guards;
+  }();
+  size_t next_context = 0;
+  tcp::acceptor acceptor{*contexts[0]};
+  // Declared after the I/O context: handlers still queued here hold connections, which must go
+  // while the context is alive.
+  asio::thread_pool workers{static_cast<size_t>(std::max(1, limits.threads))};
   bool bound = false;
 
   // A connection's place under the caps, given back when the connection goes.
@@ -188,8 +210,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void on_header(error_code ec) {
     if (ec) return on_read_error(ec, true);
     if (int status = check_head(parser_->get())) return refuse(status);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](error_code ec, size_t) { self->on_body(ec); });
+    on_header_done();
   }
 
   // The framing rules beyond what the parser enforces itself.
@@ -232,22 +253,45 @@ class Session : public std::enable_shared_from_this<Session> {
     stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
   }
 
+  void on_header_done() {
+    // A request without a body (or with it already buffered) needs no further read.
+    if (parser_->is_done()) return on_body({});
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](error_code ec, size_t) { self->on_body(ec); });
+  }
+
   void on_body(error_code ec) {
     if (ec) return on_read_error(ec, false);
     auto& req = parser_->get();
-    HttpRequest request;
-    request.method = std::string(req.method_string());
-    request.target = std::string(req.target());
+    auto request = std::make_shared<HttpRequest>();
+    request->method = std::string(req.method_string());
+    request->target = std::string(req.target());
     for (const auto& field : req)
-      request.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    request.body = std::move(req.body());
-    request.peer = peer_;
-    HttpResponse response;
-    server_.handler(request, response);
-
+      request->headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    request->body = std::move(req.body());
+    request->peer = peer_;
     ++served_;
     bool keep_alive = req.keep_alive() && served_ < limits().max_requests_per_connection;
-    response_.emplace(static_cast<http::status>(response.status), req.version());
+    unsigned version = req.version();
+    // What can be answered from memory is answered here; the handler may wait on Redis, so
+    // it runs on the workers, never on the threads that serve the sockets, and its answer is
+    // written from the connection's own thread.
+    if (server_.quick) {
+      HttpResponse response;
+      if (server_.quick(*request, response))
+        return respond(std::move(response), keep_alive, version);
+    }
+    asio::post(server_.workers, [self = shared_from_this(), request, keep_alive, version] {
+      auto response = std::make_shared<HttpResponse>();
+      self->server_.handler(*request, *response);
+      asio::post(self->stream_.get_executor(), [self, response, keep_alive, version] {
+        self->respond(std::move(*response), keep_alive, version);
+      });
+    });
+  }
+
+  void respond(HttpResponse response, bool keep_alive, unsigned version) {
+    response_.emplace(static_cast<http::status>(response.status), version);
     response_->set(http::field::content_type, response.content_type);
     for (const auto& [name, value] : response.headers) response_->set(name, value);
     response_->body() = std::move(response.body);
@@ -282,7 +326,8 @@ class Session : public std::enable_shared_from_this<Session> {
 }  // namespace
 
 void HttpServer::Impl::accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](error_code ec, tcp::socket socket) {
+  auto& context = *contexts[next_context++ % contexts.size()];
+  acceptor.async_accept(context, [this](error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (!ec) {
       error_code peer_error;
@@ -309,12 +354,9 @@ void HttpServer::Impl::accept() {
   });
 }
 
-HttpServer::HttpServer(Limits limits, Handler handler, ErrorBody error_body)
-    : impl_(std::make_unique<Impl>(std::move(limits), std::move(handler), std::move(error_body))) {}
-
-HttpServer::~HttpServer() {
-  stop();
-}
+HttpServer::HttpServer(Limits limits, Handler handler, ErrorBody error_body, QuickHandler quick)
+    : impl_(std::make_unique<Impl>(std::move(limits), std::move(handler), std::move(error_body),
+                                   std::move(quick))) {}
 
 int HttpServer::bind(const std::string& host, int port) {
   error_code ec;
@@ -338,14 +380,21 @@ bool HttpServer::run() {
   if (!impl_->bound) return false;
   impl_->accept();
   std::vector<std::thread> threads;
-  for (int i = 1; i < impl_->limits.threads; ++i) threads.emplace_back([this] { impl_->io.run(); });
-  impl_->io.run();
+  for (size_t i = 1; i < impl_->contexts.size(); ++i)
+    threads.emplace_back([this, i] { impl_->contexts[i]->run(); });
+  impl_->contexts[0]->run();
   for (auto& thread : threads) thread.join();
   return true;
 }
 
 void HttpServer::stop() {
-  impl_->io.stop();
+  for (auto& context : impl_->contexts) context->stop();
+  impl_->workers.stop();
+}
+
+HttpServer::~HttpServer() {
+  stop();
+  impl_->workers.join();
 }
 
 size_t HttpServer::open_connections() const {

@@ -43,11 +43,13 @@ struct HttpResponse {
 //  - a request whose length is ambiguous (a Content-Length that is not one plain decimal
 //    number, two of them, or one beside Transfer-Encoding) is refused with 400 and its
 //    connection closed, since a proxy in front may have framed it differently.
-// The handler runs on one of the server's threads and may block briefly (a Redis call).
+// The handler runs on one of `threads` workers and may block briefly (a Redis call); the
+// sockets are served by `io_threads` others, which never wait.
 class HttpServer {
  public:
   struct Limits {
-    int threads = 32;
+    int threads = 32;    // handler workers
+    int io_threads = 4;  // threads serving the sockets
     std::chrono::milliseconds request_deadline{5000};
     std::chrono::milliseconds write_deadline{5000};
     size_t max_connections = 4096;
@@ -64,14 +66,17 @@ class HttpServer {
   // The body of a refusal the server makes itself (400, 413, 414, 429, 431, 503).
   using ErrorBody = std::function<std::string(int status)>;
 
-  HttpServer(Limits limits, Handler handler, ErrorBody error_body);
+  // Answers a request at once if it can without waiting (true), on the thread that read it.
+  using QuickHandler = std::function<bool(const HttpRequest&, HttpResponse&)>;
+
+  HttpServer(Limits limits, Handler handler, ErrorBody error_body, QuickHandler quick = {});
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
 
   // Binds and listens; `port` 0 picks a free one. The port bound, or 0 when it failed.
   int bind(const std::string& host, int port);
-  // Serves until stop(), on the calling thread and threads-1 more. False if not bound.
+  // Serves until stop(), on the calling thread and io_threads-1 more. False if not bound.
   bool run();
   // From any thread: ends run(); open connections are dropped.
   void stop();

@@ -37,7 +37,10 @@ int main(int argc, char** argv) {
       [&service](const scores::HttpRequest& req, scores::HttpResponse& res) {
         service.handle(req, res);
       },
-      &scores::ScoreService::error_body);
+      &scores::ScoreService::error_body,
+      [&service](const scores::HttpRequest& req, scores::HttpResponse& res) {
+        return service.answer_from_memory(req, res);
+      });
 
   int port = server.bind(options.value->host, options.value->port);
   if (port == 0) {

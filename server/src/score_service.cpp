@@ -278,13 +278,33 @@ void ScoreService::get_top(const HttpRequest& req, HttpResponse& res) {
         fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
     entries.emplace(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end());
   }
+  write_top(*entries, res);
+}
+
+void ScoreService::write_top(const TopCache::Entries& entries, HttpResponse& res) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
-  for (const auto& entry : *entries) {
+  for (const auto& entry : entries) {
     nlohmann::ordered_json row{{"S", entry.score}};
     if (entry.country) row["C"] = *entry.country;
     body[entry.key] = std::move(row);
   }
   res.body = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool ScoreService::answer_from_memory(const HttpRequest& req, HttpResponse& res) {
+  auto start = std::chrono::steady_clock::now();
+  if (req.method != "GET" || path_of(req.target) != "/scores" ||
+      query_value(req.target, "orderBy") != "S")
+    return false;
+  auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
+  if (!count) return false;
+  auto entries = top_cache_.get(*count.value);
+  if (!entries) return false;  // counted as a miss by the handler that serves it
+  write_top(*entries, res);
+  metrics_.cache(true);
+  metrics_.request(Metrics::kTop, res.status,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  return true;
 }
 
 }  // namespace scores

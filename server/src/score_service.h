@@ -51,6 +51,8 @@ class ScoreService {
 
   // Answers one request (the server's handler).
   void handle(const HttpRequest& req, HttpResponse& res);
+  // Answers a top read the cache holds, without waiting on anything; false for the rest.
+  bool answer_from_memory(const HttpRequest& req, HttpResponse& res);
   // The JSON body of a refusal with `status` (the server's own refusals use it too).
   static std::string error_body(int status);
 
@@ -59,6 +61,7 @@ class ScoreService {
   void put_value(const HttpRequest& req, HttpResponse& res);
   void get_top(const HttpRequest& req, HttpResponse& res);
   void get_metrics(HttpResponse& res);
+  static void write_top(const TopCache::Entries& entries, HttpResponse& res);
   // The player's address: the peer's, or, behind a trusted proxy, the last one it forwarded.
   std::string client_address(const HttpRequest& req) const;
   RedisStore::Guard guard_for(const HttpRequest& req) const;

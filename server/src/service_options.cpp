@@ -82,6 +82,8 @@ Checked<ServiceOptions> ServiceOptions::parse(int argc, const char* const* argv)
       ok = parse_number(value, options.service.first_score, int64_t{0}, int64_t{2147483647});
     } else if (name == "--threads") {
       ok = parse_number(value, options.http.threads, 1, 1024);
+    } else if (name == "--io-threads") {
+      ok = parse_number(value, options.http.io_threads, 1, 64);
     } else if (name == "--request-timeout-ms") {
       int ms = 0;
       ok = parse_number(value, ms, 100, 600000);

@@ -21,7 +21,7 @@ struct ServiceOptions {
       "usage: ricochet-paint-scores [--host ADDR] [--port N] [--redis-host ADDR]\n"
       "                             [--redis-port N] [--redis-socket PATH] [--countries N]\n"
       "                             [--write-burst N] [--write-rate N] [--top-cache-ms N]\n"
-      "                             [--threads N] [--request-timeout-ms N]\n"
+      "                             [--threads N] [--io-threads N] [--request-timeout-ms N]\n"
       "                             [--max-connections N] [--max-connections-per-address N]\n"
       "                             [--trusted-proxy ADDR]... [--claims-per-hour N]\n"
       "                             [--level-coins N] [--shortest-level-ms N]\n"

@@ -33,7 +33,10 @@ ServiceUnderTest::ServiceUnderTest(const RedisStore::Options& redis,
       server_(
           std::move(limits),
           [this](const HttpRequest& req, HttpResponse& res) { service_.handle(req, res); },
-          &ScoreService::error_body) {
+          &ScoreService::error_body,
+          [this](const HttpRequest& req, HttpResponse& res) {
+            return service_.answer_from_memory(req, res);
+          }) {
   // As in the service's main: a write to a Redis that went away must fail, not kill us.
   std::signal(SIGPIPE, SIG_IGN);
   port_ = server_.bind("127.0.0.1", 0);
