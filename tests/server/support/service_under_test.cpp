@@ -24,7 +24,11 @@ HttpServer::Limits ServiceUnderTest::test_limits() {
 
 ServiceUnderTest::ServiceUnderTest(const std::string& redis_socket, ScoreService::Settings settings,
                                    HttpServer::Limits limits)
-    : store_(redis_at(redis_socket)),
+    : ServiceUnderTest(redis_at(redis_socket), settings, std::move(limits)) {}
+
+ServiceUnderTest::ServiceUnderTest(const RedisStore::Options& redis,
+                                   ScoreService::Settings settings, HttpServer::Limits limits)
+    : store_(redis),
       service_(store_, settings),
       server_(
           std::move(limits),
