@@ -1,12 +1,22 @@
 #include "platform/sqlite/background_settings_store.h"
 
+#include <system_error>
 #include <utility>
+
+#include "platform/core/log.h"
 
 namespace engine {
 
 BackgroundSettingsStore::BackgroundSettingsStore(std::unique_ptr<SqliteSettingsStore> file)
     : values_(file->read_all()), file_(std::move(file)) {
-  writer_ = std::thread([this] { run(); });
+  try {
+    writer_ = std::thread([this] { run(); });
+  } catch (const std::system_error& error) {
+    // A platform without threads (a browser page built without them): every change is
+    // committed on the caller's thread, as it happens.
+    Log::info(std::string("Settings: written as they change (no writer thread: ") + error.what() +
+              ")");
+  }
 }
 
 BackgroundSettingsStore::~BackgroundSettingsStore() {
@@ -15,7 +25,7 @@ BackgroundSettingsStore::~BackgroundSettingsStore() {
     stopping_ = true;
   }
   wake_.notify_one();
-  writer_.join();
+  if (writer_.joinable()) writer_.join();
   // file_ goes now; its own destructor tries once more what failed and says what is lost.
 }
 
@@ -80,6 +90,10 @@ void BackgroundSettingsStore::write(std::string_view key, Value value) {
     values_.emplace(std::string(key), value);
   else
     it->second = value;
+  if (!writer_.joinable()) {
+    file_->write_all({{std::string(key), std::move(value)}});
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     handed_.insert_or_assign(std::string(key), std::move(value));
@@ -89,6 +103,10 @@ void BackgroundSettingsStore::write(std::string_view key, Value value) {
 }
 
 void BackgroundSettingsStore::flush() {
+  if (!writer_.joinable()) {
+    file_->flush();
+    return;
+  }
   std::unique_lock lock(mutex_);
   const uint64_t ticket = ++asked_;
   wake_.notify_one();
@@ -96,6 +114,7 @@ void BackgroundSettingsStore::flush() {
 }
 
 bool BackgroundSettingsStore::has_unsaved_changes() const {
+  if (!writer_.joinable()) return file_->has_unsaved_changes();
   std::lock_guard lock(mutex_);
   return asked_ != done_ || failing_;
 }

@@ -19,7 +19,8 @@ namespace engine {
 // flush() is the one call that waits: it returns once every change made before it is in the
 // file, so a value counts as saved, and survives a kill, once flush() has returned. The game
 // calls it at the moments that must not be lost (a purchase, a finished level, a claim, a name)
-// and on the way out; the destructor writes what is left.
+// and on the way out; the destructor writes what is left. Where no thread can be started, each
+// change is committed in the call that makes it.
 class BackgroundSettingsStore final : public SettingsStore {
  public:
   explicit BackgroundSettingsStore(std::unique_ptr<SqliteSettingsStore> file);
@@ -55,7 +56,7 @@ class BackgroundSettingsStore final : public SettingsStore {
   uint64_t done_ = 0;                   // of those, how many the writer has been through
   bool failing_ = false;                // the writer's last commit failed
   bool stopping_ = false;
-  // The writer thread only, once started.
+  // The writer thread only, once started (the caller's when there is no writer thread).
   std::unique_ptr<SqliteSettingsStore> file_;
   std::thread writer_;
 };
