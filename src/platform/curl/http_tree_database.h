@@ -43,6 +43,9 @@ class HttpTreeDatabase final : public TreeDatabase {
   // Requests still in flight.
   size_t in_flight() const { return transfers_.size(); }
 
+  // An answer larger than this is not the service's.
+  static constexpr size_t kMaxAnswerBytes = 1 << 20;
+
  private:
   struct Transfer;
   struct Reply {

@@ -1,0 +1,21 @@
+# Puts the page's other files beside ricochet-paint.html and writes the service worker with the
+# list of files it caches and a hash of them. Run after every link of the page.
+set(files ricochet-paint.html ricochet-paint.js ricochet-paint.wasm ricochet-paint.data config.js
+          manifest.webmanifest icon-192.png icon-512.png)
+foreach(file config.js manifest.webmanifest icon-192.png icon-512.png)
+  configure_file(${PAGE_DIR}/${file} ${OUT}/${file} COPYONLY)
+endforeach()
+set(all "")
+set(listed "")
+foreach(file ${files})
+  file(SHA256 ${OUT}/${file} hash)
+  string(APPEND all "${hash}")
+  if(listed)
+    string(APPEND listed ", ")
+  endif()
+  string(APPEND listed "'./${file}'")
+endforeach()
+string(SHA256 PAGE_HASH "${all}")
+string(SUBSTRING "${PAGE_HASH}" 0 16 PAGE_HASH)
+set(PAGE_FILES "'./', ${listed}")
+configure_file(${PAGE_DIR}/service-worker.js.in ${OUT}/service-worker.js @ONLY)

@@ -1,0 +1,93 @@
+// The game as a web page: the browser drives the frame loop (one call a display frame), the
+// data folder lives on IndexedDB, the online leaderboard goes through fetch.
+
+#include <SDL2/SDL.h>
+#include <emscripten/emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/desktop/game_session.h"
+#include "app/game_options.h"
+#include "platform/core/log.h"
+#include "platform/gl/draw_stats.h"
+#include "platform/web/browser_storage.h"
+#include "platform/web/web_device.h"
+
+namespace {
+
+// The page's data folder (the XDG data home of the in-page file system).
+constexpr const char* kDataHome = "/data";
+// A frame's time is capped: a tab brought back after a while must not jump the game ahead.
+constexpr double kLongestFrameSeconds = 0.1;
+
+std::unique_ptr<app::GameSession> g_session;
+app::GameOptions g_options;
+double g_last_ms = 0;
+int g_frames = 0;
+
+void frame() {
+  const double now = emscripten_get_now();
+  const double dt = g_last_ms > 0
+                        ? std::clamp((now - g_last_ms) / 1000.0, 0.0, kLongestFrameSeconds)
+                        : 1.0 / 60.0;
+  g_last_ms = now;
+  if (!g_session->frame(static_cast<float>(dt))) return;
+  g_session->show();
+  engine::web::BrowserStorage::after_frame();
+  ++g_frames;
+  const engine::gl::DrawStats& stats = g_session->renderer().last_frame();
+  // What the page's tests and its status line read.
+  EM_ASM(
+      {
+        var status = Module.rpStatus || (Module.rpStatus = {});
+        if (!status.firstFrameMs) status.firstFrameMs = performance.now();
+        status.frames = $0;
+        status.drawCalls = $1;
+        status.uiDrawCalls = $2;
+        status.saved = $3;
+      },
+      g_frames, stats.draw_calls, stats.ui_draw_calls, engine::web::BrowserStorage::saved_count());
+}
+
+// The page's own settings (config.js): the online leaderboard's address, when there is one.
+void read_page_settings() {
+  auto* leaderboard = reinterpret_cast<char*>(EM_ASM_INT({
+    var config = (typeof window != = 'undefined' && window.rpConfig) || {};
+    var url = typeof config.leaderboard == = 'string' ? config.leaderboard : '';
+    return url ? stringToNewUTF8(url) : 0;
+  }));
+  if (leaderboard) {
+    setenv("RICOCHET_PAINT_LEADERBOARD", leaderboard, 1);
+    std::free(leaderboard);
+  }
+}
+
+void start_game() {
+  // Touches move the game's pointer themselves; SDL's made-up mouse events would double them.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  g_session = std::make_unique<app::GameSession>(
+      g_options, std::make_unique<engine::web::WebDevice>(), app::GameSession::Settings{});
+  if (!g_session->ok()) {
+    engine::Log::error("cannot start the game: " + g_session->error());
+    EM_ASM({ Module.rpStatus = Object.assign(Module.rpStatus || {}, {failed : true}); });
+    return;
+  }
+  EM_ASM({ Module.rpStatus = Object.assign(Module.rpStatus || {}, {started : true}); });
+  emscripten_set_main_loop(frame, 0, 0);
+}
+
+}  // namespace
+
+int main() {
+  setenv("XDG_DATA_HOME", kDataHome, 1);
+  read_page_settings();
+  engine::web::BrowserStorage::mount(kDataHome, start_game);
+  // The game starts once the stored files are read; the page stays alive for it.
+  emscripten_exit_with_live_runtime();
+  return 0;
+}
