@@ -16,6 +16,7 @@
 #include "platform/gl/draw_stats.h"
 #include "platform/web/browser_storage.h"
 #include "platform/web/web_device.h"
+#include "platform/web/web_page.h"
 
 namespace {
 
@@ -41,26 +42,14 @@ void frame() {
   ++g_frames;
   const engine::gl::DrawStats& stats = g_session->renderer().last_frame();
   // What the page's tests and its status line read.
-  EM_ASM(
-      {
-        var status = Module.rpStatus || (Module.rpStatus = {});
-        if (!status.firstFrameMs) status.firstFrameMs = performance.now();
-        status.frames = $0;
-        status.drawCalls = $1;
-        status.uiDrawCalls = $2;
-        status.saved = $3;
-      },
-      g_frames, stats.draw_calls, stats.ui_draw_calls, engine::web::BrowserStorage::saved_count());
+  rp_web_report_frame(g_frames, static_cast<int>(stats.draw_calls),
+                      static_cast<int>(stats.ui_draw_calls),
+                      engine::web::BrowserStorage::saved_count());
 }
 
 // The page's own settings (config.js): the online leaderboard's address, when there is one.
 void read_page_settings() {
-  auto* leaderboard = reinterpret_cast<char*>(EM_ASM_INT({
-    var config = (typeof window != = 'undefined' && window.rpConfig) || {};
-    var url = typeof config.leaderboard == = 'string' ? config.leaderboard : '';
-    return url ? stringToNewUTF8(url) : 0;
-  }));
-  if (leaderboard) {
+  if (char* leaderboard = rp_web_page_setting("leaderboard")) {
     setenv("RICOCHET_PAINT_LEADERBOARD", leaderboard, 1);
     std::free(leaderboard);
   }
@@ -74,10 +63,10 @@ void start_game() {
       g_options, std::make_unique<engine::web::WebDevice>(), app::GameSession::Settings{});
   if (!g_session->ok()) {
     engine::Log::error("cannot start the game: " + g_session->error());
-    EM_ASM({ Module.rpStatus = Object.assign(Module.rpStatus || {}, {failed : true}); });
+    rp_web_report_state("failed");
     return;
   }
-  EM_ASM({ Module.rpStatus = Object.assign(Module.rpStatus || {}, {started : true}); });
+  rp_web_report_state("started");
   emscripten_set_main_loop(frame, 0, 0);
 }
 

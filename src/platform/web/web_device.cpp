@@ -1,15 +1,12 @@
 #include "platform/web/web_device.h"
 
-#include <emscripten/emscripten.h>
-
 #include "platform/core/log.h"
+#include "platform/web/web_page.h"
 
 namespace engine::web {
 
 void WebDevice::vibrate() {
-  EM_ASM({
-    if (typeof navigator != = 'undefined' && navigator.vibrate) navigator.vibrate(40);
-  });
+  rp_web_vibrate();
 }
 
 bool WebDevice::may_open(const std::string& url) {
@@ -25,12 +22,7 @@ void WebDevice::open_url(const std::string& url) {
     return;
   }
   Log::info("Device: opening " + url + " in a new tab");
-  // noopener: the new tab gets no handle on the game's page.
-  EM_ASM(
-      {
-        if (typeof window != = 'undefined') window.open(UTF8ToString($0), '_blank', 'noopener');
-      },
-      url.c_str());
+  rp_web_open_tab(url.c_str());
 }
 
 }  // namespace engine::web

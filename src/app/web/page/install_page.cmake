@@ -1,10 +1,14 @@
-# Puts the page's other files beside ricochet-paint.html and writes the service worker with the
+# Writes ricochet-paint.html (shell.html loading the game's script) and puts the page's other
+# files beside it and writes the service worker with the
 # list of files it caches and a hash of them. Run after every link of the page.
 set(files ricochet-paint.html ricochet-paint.js ricochet-paint.wasm ricochet-paint.data config.js
           manifest.webmanifest icon-192.png icon-512.png)
 foreach(file config.js manifest.webmanifest icon-192.png icon-512.png)
   configure_file(${PAGE_DIR}/${file} ${OUT}/${file} COPYONLY)
 endforeach()
+file(READ ${PAGE_DIR}/shell.html shell)
+string(REPLACE "{{{ SCRIPT }}}" "<script async src=\"ricochet-paint.js\"></script>" page "${shell}")
+file(WRITE ${OUT}/ricochet-paint.html "${page}")
 set(all "")
 set(listed "")
 foreach(file ${files})
