@@ -51,5 +51,6 @@ set_property(TARGET ricochet-paint-page APPEND PROPERTY LINK_DEPENDS ${page_dir}
 # The page (shell.html with the game's script), its other files, and a service worker whose cache is named after what it caches.
 add_custom_command(TARGET ricochet-paint-page POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${page_dir} -DOUT=${CMAKE_BINARY_DIR}
+          -DASSETS_DIR=${PROJECT_SOURCE_DIR}/assets
           -P ${CMAKE_CURRENT_SOURCE_DIR}/app/web/page/install_page.cmake
   VERBATIM)

@@ -13,6 +13,7 @@
 #include "app/desktop/game_session.h"
 #include "app/game_options.h"
 #include "platform/core/log.h"
+#include "platform/core/resources.h"
 #include "platform/gl/draw_stats.h"
 #include "platform/web/browser_storage.h"
 #include "platform/web/web_device.h"
@@ -60,7 +61,8 @@ void start_game() {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   g_session = std::make_unique<app::GameSession>(
-      g_options, std::make_unique<engine::web::WebDevice>(), app::GameSession::Settings{});
+      g_options, std::make_unique<engine::web::WebDevice>(engine::Resources().root()),
+      app::GameSession::Settings{});
   if (!g_session->ok()) {
     engine::Log::error("cannot start the game: " + g_session->error());
     rp_web_report_state("failed");

@@ -2,7 +2,9 @@
 # files beside it and writes the service worker with the
 # list of files it caches and a hash of them. Run after every link of the page.
 set(files ricochet-paint.html ricochet-paint.js ricochet-paint.wasm ricochet-paint.data config.js
-          manifest.webmanifest icon-192.png icon-512.png)
+          manifest.webmanifest icon-192.png icon-512.png privacy.html)
+# The documents the game opens in a tab.
+configure_file(${ASSETS_DIR}/privacy.html ${OUT}/privacy.html COPYONLY)
 foreach(file config.js manifest.webmanifest icon-192.png icon-512.png)
   configure_file(${PAGE_DIR}/${file} ${OUT}/${file} COPYONLY)
 endforeach()
