@@ -64,6 +64,8 @@ cmake_build "$(unpack bullet)" -DBUILD_BULLET2_DEMOS=OFF -DBUILD_CPU_DEMOS=OFF -
   -DBUILD_BULLET3=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF -DBUILD_ENET=OFF -DBUILD_CLSOCKET=OFF
 
 # sqlite3: the amalgamation is made from the tree with the host's tclsh, then compiled alone.
+# No write-ahead log: the page's files live in memory and go to IndexedDB after each change, and
+# a log that grows until a checkpoint would make every one of those writes megabytes long.
 step sqlite3
 tree=$(unpack sqlite3)
 (
@@ -72,7 +74,7 @@ tree=$(unpack sqlite3)
   cd _amalgamation
   ../configure --disable-tcl --disable-readline >configure.log 2>&1 || { tail -n 20 configure.log; exit 1; }
   make -j "$jobs" sqlite3.c >make.log 2>&1 || { tail -n 20 make.log; exit 1; }
-  emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_DEFAULT_FOREIGN_KEYS=0 \
+  emcc -O2 -DSQLITE_THREADSAFE=0 -DSQLITE_OMIT_LOAD_EXTENSION -DSQLITE_OMIT_WAL \
     -c sqlite3.c -o sqlite3.o
   emar rcs "$prefix/lib/libsqlite3.a" sqlite3.o
   cp sqlite3.h sqlite3ext.h "$prefix/include/"

@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
   int threads = options.value->threads;
   server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   service.attach(server);
+  options.value->cors.attach(server);
 
   int port = options.value->port;
   bool bound = port == 0 ? (port = server.bind_to_any_port(options.value->host)) > 0

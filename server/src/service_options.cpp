@@ -47,6 +47,10 @@ Checked<ServiceOptions> ServiceOptions::parse(int argc, const char* const* argv)
       options.service.top_cache = std::chrono::milliseconds(ms);
     } else if (name == "--threads") {
       ok = parse_number(value, options.threads, 1, 4096);
+    } else if (name == "--allow-origin") {
+      const auto origin = CorsPolicy::normalise_origin(value);
+      ok = origin.has_value();
+      if (ok) options.cors.allow(*origin);
     } else {
       return Checked<ServiceOptions>::refused("unknown option " + std::string(name) + "\n" +
                                               kUsage);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cors.h"
 #include "redis_store.h"
 #include "score_service.h"
 #include "validation.h"
@@ -15,11 +16,13 @@ struct ServiceOptions {
   int threads = 256;  // one per connection being served
   RedisStore::Options redis;
   ScoreService::Settings service;
+  CorsPolicy cors;  // origins whose web pages may use the service (--allow-origin, repeatable)
 
   static constexpr const char* kUsage =
       "usage: ricochet-paint-scores [--host ADDR] [--port N] [--redis-host ADDR]\n"
       "                             [--redis-port N] [--countries N] [--write-burst N]\n"
-      "                             [--write-rate N] [--top-cache-ms N] [--threads N]\n";
+      "                             [--write-rate N] [--top-cache-ms N] [--threads N]\n"
+      "                             [--allow-origin http(s)://HOST[:PORT]]...\n";
 
   static Checked<ServiceOptions> parse(int argc, const char* const* argv);
 };

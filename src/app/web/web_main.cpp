@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/desktop/game_session.h"
 #include "app/game_options.h"
+#include "app/web/page_status.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/gl/draw_stats.h"
@@ -30,6 +32,8 @@ std::unique_ptr<app::GameSession> g_session;
 app::GameOptions g_options;
 double g_last_ms = 0;
 int g_frames = 0;
+bool g_fixed_step = false;  // every frame steps 1/60 s, as the native screenshots do
+int g_stop_after = 0;       // frames after which the game stands still (0: never)
 
 void frame() {
   const double now = emscripten_get_now();
@@ -43,17 +47,45 @@ void frame() {
   ++g_frames;
   const engine::gl::DrawStats& stats = g_session->renderer().last_frame();
   // What the page's tests and its status line read.
+  rp_web_report_game(app::page_status(g_session->world()).c_str());
   rp_web_report_frame(g_frames, static_cast<int>(stats.draw_calls),
                       static_cast<int>(stats.ui_draw_calls),
                       engine::web::BrowserStorage::saved_count());
 }
 
 // The page's own settings (config.js): the online leaderboard's address, when there is one.
-void read_page_settings() {
-  if (char* leaderboard = rp_web_page_setting("leaderboard")) {
-    setenv("RICOCHET_PAINT_LEADERBOARD", leaderboard, 1);
-    std::free(leaderboard);
+std::optional<std::string> page_setting(const char* name) {
+  char* value = rp_web_page_setting(name);
+  if (!value) return std::nullopt;
+  std::string text(value);
+  std::free(value);
+  return text;
+}
+
+// A whole number of the page's settings within [low, high]; a bad one is logged and ignored.
+std::optional<int> page_number(const char* name, int low, int high) {
+  const auto text = page_setting(name);
+  if (!text) return std::nullopt;
+  char* end = nullptr;
+  const long value = std::strtol(text->c_str(), &end, 10);
+  if (end == text->c_str() || *end != '\0' || value < low || value > high) {
+    engine::Log::error(std::string("page setting ") + name + " must be a whole number from " +
+                       std::to_string(low) + " to " + std::to_string(high) + ", not \"" +
+                       text->substr(0, 40) + "\"; ignored");
+    return std::nullopt;
   }
+  return static_cast<int>(value);
+}
+
+// The page's own settings (config.js): the online leaderboard's address, and for watching or
+// comparing runs the level to start in, the bot playing, fixed frame steps and a frame to stop on.
+void read_page_settings() {
+  if (auto leaderboard = page_setting("leaderboard"))
+    setenv("RICOCHET_PAINT_LEADERBOARD", leaderboard->c_str(), 1);
+  g_options.level = page_number("level", 1, 999);
+  g_options.demo = page_setting("demo") == "true";
+  g_fixed_step = page_setting("fixedStep") == "true";
+  if (auto stop = page_number("stopAfterFrames", 1, 1000000)) g_stop_after = *stop;
 }
 
 void start_game() {
@@ -62,7 +94,7 @@ void start_game() {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   g_session = std::make_unique<app::GameSession>(
       g_options, std::make_unique<engine::web::WebDevice>(engine::Resources().root()),
-      app::GameSession::Settings{});
+      app::GameSession::Settings{.demo_pilot = g_options.demo});
   if (!g_session->ok()) {
     engine::Log::error("cannot start the game: " + g_session->error());
     rp_web_report_state("failed");

@@ -10,10 +10,11 @@ mergeInto(LibraryManager.library, {
     if (typeof window !== 'undefined') window.open(UTF8ToString(url), '_blank', 'noopener');
   },
 
-  // A string setting of the page (window.rpConfig[name], from config.js), or null.
+  // A setting of the page (window.rpConfig[name], from config.js) as text, or null.
   rp_web_page_setting: function(name) {
     var config = (typeof window !== 'undefined' && window.rpConfig) || {};
     var value = config[UTF8ToString(name)];
+    if (typeof value === 'number' || typeof value === 'boolean') value = String(value);
     return typeof value === 'string' && value ? allocateUTF8(value) : 0;
   },
 
@@ -34,22 +35,43 @@ mergeInto(LibraryManager.library, {
         return '';
       }
     };
-    Module.rpStorage = {dirty: false};
-    var mark = function(name, pathOf) {
+    // The paths changed since the last write-back, each stored or removed as it is then.
+    Module.rpStorage = {dirty: false, folder: folder, changed: new Set()};
+    var mark = function(name, pathsOf) {
       var original = FS[name];
       FS[name] = function() {
-        if (inside(pathOf(arguments))) Module.rpStorage.dirty = true;
-        return original.apply(FS, arguments);
+        var paths = pathsOf(arguments).filter(inside);
+        var result = original.apply(FS, arguments);
+        if (paths.length) {
+          Module.rpStorage.dirty = true;
+          paths.forEach(function(path) { Module.rpStorage.changed.add(path); });
+        }
+        return result;
       };
     };
-    mark('write', function(args) { return args[0] && args[0].path; });
+    var resolved = function(path) {
+      try {
+        return FS.lookupPath(path, {parent: false}).path;
+      } catch (e) {
+        // Not there yet: its folder's path and its name.
+        try {
+          var slash = path.lastIndexOf('/');
+          return FS.lookupPath(path.slice(0, slash) || '/').path + path.slice(slash);
+        } catch (e2) {
+          return '';
+        }
+      }
+    };
+    mark('write', function(args) { return [args[0] && args[0].path]; });
     mark('ftruncate', function(args) {
       var stream = FS.getStream(args[0]);
-      return stream && stream.path;
+      return [stream && stream.path];
     });
-    mark('truncate', resolved);
-    mark('unlink', resolved);
-    mark('rename', resolved);
+    mark('truncate', function(args) { return [resolved(args[0])]; });
+    mark('unlink', function(args) { return [resolved(args[0])]; });
+    mark('rmdir', function(args) { return [resolved(args[0])]; });
+    mark('mkdir', function(args) { return [resolved(args[0])]; });
+    mark('rename', function(args) { return [resolved(args[0]), resolved(args[1])]; });
     try {
       if (typeof indexedDB === 'undefined') throw new Error('this browser has no IndexedDB');
       FS.mount(IDBFS, {}, folder);
@@ -75,14 +97,57 @@ mergeInto(LibraryManager.library, {
     return Module.rpStorage && Module.rpStorage.dirty ? 1 : 0;
   },
 
-  // Writes the folder to IndexedDB; calls rp_web_storage_written(failed) when done.
-  rp_web_storage_write_back__deps: ['$FS'],
+  // Writes what changed to IndexedDB in one transaction, asked for before this returns (a page
+  // closed a moment later still has it sent); calls rp_web_storage_written(failed) when it is
+  // committed. The entries are those the file system's own IndexedDB layer reads at the next
+  // start: the changed paths with the folders above them, or their removal.
+  rp_web_storage_write_back__deps: ['$FS', '$IDBFS'],
   rp_web_storage_write_back: function() {
-    Module.rpStorage.dirty = false;
-    FS.syncfs(false, function(error) {
-      if (error) console.error('storage: writing the data folder to IndexedDB failed: ' + error);
-      _rp_web_storage_written(error ? 1 : 0);
+    var storage = Module.rpStorage;
+    var db = IDBFS.dbs[storage.folder];
+    storage.dirty = false;
+    if (!db) {
+      FS.syncfs(false, function(error) {
+        if (error) console.error('storage: writing the data folder to IndexedDB failed: ' + error);
+        _rp_web_storage_written(error ? 1 : 0);
+      });
+      return;
+    }
+    var paths = new Set();
+    storage.changed.forEach(function(path) {
+      for (var at = path; at.length > storage.folder.length; at = at.slice(0, at.lastIndexOf('/'))) {
+        paths.add(at);
+      }
     });
+    storage.changed = new Set();
+    var finished = false;
+    var finish = function(failed, why) {
+      if (finished) return;
+      finished = true;
+      if (failed) console.error('storage: writing the data folder to IndexedDB failed: ' + why);
+      _rp_web_storage_written(failed ? 1 : 0);
+    };
+    try {
+      var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      transaction.oncomplete = function() { finish(false); };
+      transaction.onerror = function() { finish(true, transaction.error); };
+      transaction.onabort = function() { finish(true, transaction.error || 'aborted'); };
+      Array.from(paths).sort().forEach(function(path) {
+        var entry = null;
+        try {
+          FS.lookupPath(path);
+          IDBFS.loadLocalEntry(path, function(error, loaded) { entry = error ? null : loaded; });
+        } catch (e) {
+          entry = null;  // removed
+        }
+        if (entry) store.put(entry, path);
+        else store.delete(path);
+      });
+      if (transaction.commit) transaction.commit();
+    } catch (e) {
+      finish(true, e);
+    }
   },
 
   // What the page's tests and its status line read, after each frame.
@@ -93,6 +158,11 @@ mergeInto(LibraryManager.library, {
     status.drawCalls = drawCalls;
     status.uiDrawCalls = uiDrawCalls;
     status.saved = saved;
+  },
+
+  rp_web_report_game: function(json) {
+    var status = Module.rpStatus || (Module.rpStatus = {});
+    status.game = JSON.parse(UTF8ToString(json));
   },
 
   rp_web_report_state: function(state) {

@@ -10,4 +10,5 @@ int rp_web_storage_dirty();
 void rp_web_storage_write_back();
 void rp_web_report_frame(int frames, int draw_calls, int ui_draw_calls, int saved);
 void rp_web_report_state(const char* state);
+void rp_web_report_game(const char* json);
 }

@@ -15,10 +15,11 @@ RedisStore::Options redis_at(int port) {
 
 }  // namespace
 
-ServiceUnderTest::ServiceUnderTest(int redis_port, ScoreService::Settings settings)
-    : store_(redis_at(redis_port)), service_(store_, settings) {
+ServiceUnderTest::ServiceUnderTest(int redis_port, ScoreService::Settings settings, CorsPolicy cors)
+    : store_(redis_at(redis_port)), service_(store_, settings), cors_(std::move(cors)) {
   server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
   service_.attach(server_);
+  cors_.attach(server_);
   port_ = server_.bind_to_any_port("127.0.0.1");
   if (port_ <= 0 || !server_.widen_backlog()) throw std::runtime_error("cannot bind the service");
   thread_ = std::thread([this] { server_.listen_after_bind(); });

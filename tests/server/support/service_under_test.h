@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "cors.h"
 #include "http_server.h"
 #include "redis_store.h"
 #include "score_service.h"
@@ -16,7 +17,8 @@ namespace scores::testing {
 // `redis_port`. Stopped when the object goes.
 class ServiceUnderTest {
  public:
-  explicit ServiceUnderTest(int redis_port, ScoreService::Settings settings = {});
+  explicit ServiceUnderTest(int redis_port, ScoreService::Settings settings = {},
+                            CorsPolicy cors = {});
   ~ServiceUnderTest();
 
   int port() const { return port_; }
@@ -26,6 +28,7 @@ class ServiceUnderTest {
  private:
   RedisStore store_;
   ScoreService service_;
+  CorsPolicy cors_;
   HttpServer server_;
   int port_ = 0;
   std::thread thread_;
