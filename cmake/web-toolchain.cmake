@@ -2,12 +2,12 @@
 # the only place packages are found (emscripten's own SDL2 stub would pull in a download).
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-if(NOT RP_WEB_PREFIX)
-  if(DEFINED ENV{RP_WEB_PREFIX})
-    set(RP_WEB_PREFIX "$ENV{RP_WEB_PREFIX}")
-  elseif(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../build-web/prefix.path")
-    file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../build-web/prefix.path" RP_WEB_PREFIX LIMIT_COUNT 1)
-  endif()
+# The prefix scripts/setup-web made last (a new recipe or new package versions make a new one),
+# unless RP_WEB_PREFIX names another.
+if(DEFINED ENV{RP_WEB_PREFIX})
+  set(RP_WEB_PREFIX "$ENV{RP_WEB_PREFIX}")
+elseif(EXISTS "${CMAKE_CURRENT_LIST_DIR}/../build-web/prefix.path")
+  file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/../build-web/prefix.path" RP_WEB_PREFIX LIMIT_COUNT 1)
 endif()
 if(NOT RP_WEB_PREFIX OR NOT EXISTS "${RP_WEB_PREFIX}/.complete")
   message(FATAL_ERROR "no web prefix: run scripts/setup-web first")

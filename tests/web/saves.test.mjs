@@ -31,11 +31,11 @@ test('coins and the level reached survive the tab closed right after a completed
   assert.equal(back.game.coins, won.game.coins);
   await page.close();
 
-  // Coins earned later, then a plain close and reopen, keep too.
+  // Level 2, closed the moment its coins are credited, and reopened: they are kept too.
   page = await h.openGame(browser, url, { config: { demo: true, level: 2 } });
-  const second = await h.waitForGame(page, (s) => s.game.complete === true && s.game.level >= 2,
-                                     { what: 'level 2 won' });
-  await h.framesPass(page, 30);
+  const second = await h.waitForGame(
+      page, (s) => s.game.complete === true && s.game.level >= 2 && s.game.coins > back.game.coins,
+      { what: 'level 2 won and its coins credited' });
   await page.close({ runBeforeUnload: true });
   await browser.close();
   browser = await h.launch(profile);

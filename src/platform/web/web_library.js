@@ -1,6 +1,83 @@
 // The browser's side of platform/web: what the C++ backends ask of the page, as functions the
 // linker adds to the game's JavaScript (emcc --js-library).
 mergeInto(LibraryManager.library, {
+  // IndexedDB commits a moment after it is asked, and a tab closed in that moment loses the
+  // write. So each write-back is first put in localStorage too, which the browser keeps as soon
+  // as it is set, and taken out again once IndexedDB has committed it; a start that finds some
+  // there applies them over what IndexedDB had (and writes them back to it).
+  $rpJournalKey: function(path) { return 'ricochet-paint-file:' + path; },
+
+  $rpToBase64: function(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  },
+
+  $rpFromBase64: function(text) {
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  },
+
+  $rpJournalStore__deps: ['$rpJournalKey', '$rpToBase64'],
+  $rpJournalStore: function(path, entry) {
+    if (typeof localStorage === 'undefined') return null;
+    var record = entry === null ? {removed: true}
+               : entry.contents ? {time: +entry.timestamp, mode: entry.mode, data: rpToBase64(entry.contents)}
+               : {time: +entry.timestamp, mode: entry.mode, folder: true};
+    var text = JSON.stringify(record);
+    try {
+      localStorage.setItem(rpJournalKey(path), text);
+      return text;
+    } catch (e) {
+      // Over the quota: IndexedDB alone carries this write.
+      console.error('storage: no room to journal ' + path + ': ' + e);
+      return null;
+    }
+  },
+
+  $rpJournalForget__deps: ['$rpJournalKey'],
+  $rpJournalForget: function(path, text) {
+    try {
+      var key = rpJournalKey(path);
+      if (text !== null && localStorage.getItem(key) === text) localStorage.removeItem(key);
+    } catch (e) {
+    }
+  },
+
+  $rpReplayJournal__deps: ['$FS', '$rpJournalKey', '$rpFromBase64'],
+  $rpReplayJournal: function(folder) {
+    if (typeof localStorage === 'undefined') return;
+    var prefix = rpJournalKey(folder);
+    var found = [];
+    for (var i = 0; i < localStorage.length; ++i) {
+      var key = localStorage.key(i);
+      if (key && (key === prefix || key.startsWith(prefix + '/'))) found.push(key);
+    }
+    found.sort();
+    found.forEach(function(key) {
+      var path = key.slice(rpJournalKey('').length);
+      try {
+        var record = JSON.parse(localStorage.getItem(key));
+        if (record.removed) {
+          try { FS.unlink(path); } catch (e) {}
+        } else if (record.folder) {
+          FS.mkdirTree(path, record.mode);
+        } else {
+          FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+          FS.writeFile(path, rpFromBase64(record.data));
+          FS.utime(path, record.time, record.time);
+        }
+        console.log('storage: took ' + path + ' from the journal of a write IndexedDB had not finished');
+      } catch (e) {
+        console.error('storage: a journal entry for ' + path + ' cannot be used (' + e + '); it is dropped');
+        localStorage.removeItem(key);
+      }
+    });
+  },
+
   rp_web_vibrate: function() {
     if (typeof navigator !== 'undefined' && navigator.vibrate) navigator.vibrate(40);
   },
@@ -22,7 +99,7 @@ mergeInto(LibraryManager.library, {
   // rp_web_storage_mounted(failed). From then on every change under the folder marks it dirty:
   // the file system's write, truncate, rename and unlink are wrapped (SQLite reaches its files
   // through these alone).
-  rp_web_storage_mount__deps: ['$FS', '$IDBFS'],
+  rp_web_storage_mount__deps: ['$FS', '$IDBFS', '$rpReplayJournal'],
   rp_web_storage_mount: function(folderPointer) {
     var folder = UTF8ToString(folderPointer);
     var inside = function(path) {
@@ -89,6 +166,7 @@ mergeInto(LibraryManager.library, {
     }
     FS.syncfs(true, function(error) {
       if (error) console.error('storage: reading the data folder from IndexedDB failed: ' + error);
+      rpReplayJournal(folder);
       _rp_web_storage_mounted(error ? 1 : 0);
     });
   },
@@ -101,7 +179,7 @@ mergeInto(LibraryManager.library, {
   // closed a moment later still has it sent); calls rp_web_storage_written(failed) when it is
   // committed. The entries are those the file system's own IndexedDB layer reads at the next
   // start: the changed paths with the folders above them, or their removal.
-  rp_web_storage_write_back__deps: ['$FS', '$IDBFS'],
+  rp_web_storage_write_back__deps: ['$FS', '$IDBFS', '$rpJournalStore', '$rpJournalForget'],
   rp_web_storage_write_back: function() {
     var storage = Module.rpStorage;
     var db = IDBFS.dbs[storage.folder];
@@ -120,11 +198,13 @@ mergeInto(LibraryManager.library, {
       }
     });
     storage.changed = new Set();
+    var journaled = [];
     var finished = false;
     var finish = function(failed, why) {
       if (finished) return;
       finished = true;
       if (failed) console.error('storage: writing the data folder to IndexedDB failed: ' + why);
+      else journaled.forEach(function(item) { rpJournalForget(item[0], item[1]); });
       _rp_web_storage_written(failed ? 1 : 0);
     };
     try {
@@ -141,6 +221,7 @@ mergeInto(LibraryManager.library, {
         } catch (e) {
           entry = null;  // removed
         }
+        journaled.push([path, rpJournalStore(path, entry)]);
         if (entry) store.put(entry, path);
         else store.delete(path);
       });
