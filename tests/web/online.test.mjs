@@ -113,7 +113,10 @@ test('the page writes and reads the online table through fetch from another orig
   const entries = Object.entries(table || {});
   assert.equal(entries.length, 1, JSON.stringify(table) + '\n' + page.lines.join('\n'));
   assert.ok(entries[0][0].startsWith('Webster,'), entries[0][0]);
-  assert.equal(entries[0][1].S, won.game.score);
+  // S is the player's lifetime earnings: the coins this level credited, nothing spent yet.
+  const now = await h.status(page);
+  assert.ok(entries[0][1].S > won.game.score, JSON.stringify(entries[0][1]));
+  assert.equal(entries[0][1].S, now.game.coins);
   assert.ok(page.lines.some((line) => line.includes('Leaderboard: using the online service at ' + serviceUrl)));
   assert.ok(!page.lines.some((line) => /health check failed|write was lost|read failed/.test(line)),
             page.lines.join('\n'));
