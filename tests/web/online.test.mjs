@@ -37,7 +37,8 @@ function start(command, args, ready, what) {
     child.stdout.on('data', look);
     child.stderr.on('data', look);
     child.once('exit', (code) => fail(new Error(`${what} stopped (${code}): ${output}`)));
-    setTimeout(() => fail(new Error(`${what} did not start: ${output}`)), h.LONG);
+    // The limit does not keep the test's process alive once it is done.
+    setTimeout(() => fail(new Error(`${what} did not start: ${output}`)), h.LONG).unref();
   });
   return { child, matched, output: () => output };
 }
