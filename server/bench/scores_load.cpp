@@ -2,9 +2,9 @@
 //   build/server/scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]
 //                            [--fsync always|everysec|no] [--top-cache-ms N]
 // For each table size it starts a Redis of its own (append-only file, fsync on every write,
-// as the service is run) and the service, both on free loopback ports, bulk-loads the table,
-// measures raw Redis with redis-benchmark (ZADD, ZREVRANGE of the top 10) and then drives the
-// service over loopback with N keep-alive clients: a write-only phase, a read-only phase and
+// as the service is run) on a Unix socket and the service on a free loopback port, bulk-loads the
+// table, measures raw Redis with redis-benchmark (ZADD, ZREVRANGE of the top 10) and then drives
+// the service over loopback with N keep-alive clients: a write-only phase, a read-only phase and
 // the game's own mix (per completed level: PUT S, PUT C, GET the top 10). Every phase is
 // bounded in time and in requests.
 #include <hiredis/hiredis.h>
@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -143,10 +144,10 @@ PhaseResult run_phase(int port, ClientScores& all_scores, double seconds, Mix mi
 }
 
 // Requests per second that redis-benchmark reports for one command.
-double redis_benchmark(int port, int clients, int requests, const std::string& command) {
-  std::string line = "redis-benchmark -h 127.0.0.1 -p " + std::to_string(port) + " -c " +
-                     std::to_string(clients) + " -n " + std::to_string(requests) +
-                     " -r 1000000 -q " + command + " 2>/dev/null";
+double redis_benchmark(const std::string& socket, int clients, int requests,
+                       const std::string& command) {
+  std::string line = "redis-benchmark -s '" + socket + "' -c " + std::to_string(clients) + " -n " +
+                     std::to_string(requests) + " -r 1000000 -q " + command + " 2>/dev/null";
   FILE* pipe = popen(line.c_str(), "r");
   if (!pipe) return 0;
   std::string output;
@@ -170,9 +171,9 @@ void print_phase(const char* name, const PhaseResult& r) {
 
 // Compacts the append-only file after the bulk load and waits for it, so that the phases
 // measure the steady state rather than a rewrite running beside them.
-bool compact_append_only_file(int port) {
+bool compact_append_only_file(const std::string& socket) {
   timeval timeout{10, 0};
-  redisContext* context = redisConnectWithTimeout("127.0.0.1", port, timeout);
+  redisContext* context = redisConnectUnixWithTimeout(socket.c_str(), timeout);
   if (!context || context->err) return false;
   redisSetTimeout(context, timeout);
   auto ask = [&](const char* command) {
@@ -216,7 +217,7 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   std::string write_script, top_script;
   {
     scores::RedisStore::Options options;
-    options.port = redis.port();
+    options.socket = redis.socket();
     options.command_timeout = 10s;
     scores::RedisStore store(options);
     std::vector<scores::RedisStore::Seed> seeds;
@@ -234,23 +235,24 @@ int run(int players, int clients, double seconds, const std::string& fsync,
     write_script = store.write_score_sha1();
     top_script = store.top_sha1();
     store.top(10);  // loads the read script
-    if (!compact_append_only_file(redis.port()))
+    if (!compact_append_only_file(redis.socket()))
       std::fprintf(stderr, "AOF rewrite did not finish\n");
   }
 
   const int raw_writes = fsync == "always" ? 20000 : 200000;
-  double raw_zadd = redis_benchmark(redis.port(), clients, raw_writes,
+  double raw_zadd = redis_benchmark(redis.socket(), clients, raw_writes,
                                     "ZADD bench:zset __rand_int__ m:__rand_int__");
   double raw_range =
-      redis_benchmark(redis.port(), clients, 200000, "ZREVRANGE {rp:lb}:rank 0 9 WITHSCORES");
+      redis_benchmark(redis.socket(), clients, 200000, "ZREVRANGE {rp:lb}:rank 0 9 WITHSCORES");
   // The service's own write script, straight to Redis: what the table layout costs there.
   double raw_script =
-      redis_benchmark(redis.port(), clients, raw_writes,
+      redis_benchmark(redis.socket(), clients, raw_writes,
                       "EVALSHA " + write_script +
-                          " 3 {rp:lb}:player {rp:lb}:rank {rp:lb}:seq bench:__rand_int__ "
-                          "owner-hash-of-exactly-32-bytes.. __rand_int__");
+                          " 5 {rp:lb}:player {rp:lb}:rank {rp:lb}:seq {rp:lb}:claims: "
+                          "{rp:lb}:pace bench:__rand_int__ owner-hash-of-exactly-32-bytes.. "
+                          "__rand_int__ 0 0 3600000 0 0 1");
   double raw_top_script =
-      redis_benchmark(redis.port(), clients, 200000,
+      redis_benchmark(redis.socket(), clients, 200000,
                       "EVALSHA " + top_script + " 2 {rp:lb}:rank {rp:lb}:country 10");
   std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f\n", raw_zadd, raw_range);
   std::printf("  raw scripts  write script/s %9.0f   top-10 read script/s %9.0f\n", raw_script,
@@ -259,9 +261,10 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   int port = scores::support::free_loopback_port();
   std::string log = (redis.folder() / "service.log").string();
   scores::support::ChildProcess service(
-      {RP_SCORES_BINARY, "--port", std::to_string(port), "--redis-port",
-       std::to_string(redis.port()), "--threads", std::to_string(std::max(64, clients * 2)),
-       "--write-burst", "1e9", "--write-rate", "1e9", "--top-cache-ms", top_cache_ms},
+      {RP_SCORES_BINARY, "--port", std::to_string(port), "--redis-socket", redis.socket(),
+       "--threads", std::to_string(std::max(64, clients * 2)), "--write-burst", "1e9",
+       "--write-rate", "1e9", "--claims-per-hour", "0", "--level-coins", "0", "--top-cache-ms",
+       top_cache_ms},
       log);
   if (!wait_for_service(port)) {
     std::fprintf(stderr, "the service did not start; see %s\n", log.c_str());
@@ -285,6 +288,19 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   return w.failures + r.failures + l.failures == 0 ? 0 : 1;
 }
 
+constexpr const char* kUsage =
+    "usage: scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]\n"
+    "                   [--fsync always|everysec|no] [--top-cache-ms N]\n";
+
+template <class T>
+bool parse_number(const std::string& text, T& out, T low, T high) {
+  T value{};
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return false;
+  out = std::clamp(value, low, high);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,24 +309,42 @@ int main(int argc, char** argv) {
   double seconds = 3;
   std::string fsync = "always";
   std::string top_cache_ms = "1000";
-  for (int i = 1; i + 1 < argc; i += 2) {
-    std::string name = argv[i], value = argv[i + 1];
-    if (name == "--players") {
+  for (int i = 1; i < argc; ++i) {
+    std::string name = argv[i];
+    if (name == "--help" || name == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    bool ok = i + 1 < argc;
+    std::string value = ok ? argv[++i] : "";
+    if (!ok) {
+      std::fprintf(stderr, "scores_load: %s needs a value\n", name.c_str());
+    } else if (name == "--players") {
       sizes.clear();
       std::stringstream list(value);
-      for (std::string item; std::getline(list, item, ',');) sizes.push_back(std::stoi(item));
+      for (std::string item; ok && std::getline(list, item, ',');) {
+        int players = 0;
+        ok = parse_number(item, players, 1, 10'000'000);
+        sizes.push_back(players);
+      }
+      ok = ok && !sizes.empty();
     } else if (name == "--clients") {
-      clients = std::clamp(std::stoi(value), 1, 1000);
-    } else if (name == "--fsync" && (value == "always" || value == "everysec" || value == "no")) {
+      ok = parse_number(value, clients, 1, 1000);
+    } else if (name == "--fsync") {
+      ok = value == "always" || value == "everysec" || value == "no";
       fsync = value;
     } else if (name == "--top-cache-ms") {
-      top_cache_ms = std::to_string(std::clamp(std::stoi(value), 0, 60000));
+      int ms = 0;
+      ok = parse_number(value, ms, 0, 60000);
+      top_cache_ms = std::to_string(ms);
     } else if (name == "--seconds") {
-      seconds = std::clamp(std::stod(value), 0.5, 60.0);
+      ok = parse_number(value, seconds, 0.5, 60.0);
     } else {
-      std::fprintf(stderr,
-                   "usage: scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]\n"
-                   "                   [--fsync always|everysec|no] [--top-cache-ms N]\n");
+      std::fprintf(stderr, "scores_load: unknown option %s\n", name.c_str());
+      ok = false;
+    }
+    if (!ok) {
+      std::fputs(kUsage, stderr);
       return 2;
     }
   }

@@ -1,7 +1,5 @@
 #include "cors.h"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <cctype>
 
@@ -49,27 +47,50 @@ bool CorsPolicy::allows(std::string_view origin) const {
   return normal && std::find(allowed_.begin(), allowed_.end(), *normal) != allowed_.end();
 }
 
-void CorsPolicy::attach(httplib::Server& server) const {
-  if (allowed_.empty()) return;
+bool CorsPolicy::answer_preflight(const HttpRequest& req, HttpResponse& res) const {
+  if (allowed_.empty() || req.method != "OPTIONS") return false;
   // The preflight a browser sends before a PUT with the bearer token, or a GET with Accept.
-  server.Options(R"(/[\s\S]*)", [this](const httplib::Request& req, httplib::Response& res) {
-    const std::string origin = req.get_header_value("Origin");
-    const std::string method = req.get_header_value("Access-Control-Request-Method");
-    if (!allows(origin) || (method != "GET" && method != "PUT")) {
-      res.status = 403;
-      res.set_content(R"({"error":"this origin may not use the service"})", "application/json");
-      return;
-    }
+  const std::string_view origin = req.header("Origin").value_or("");
+  const std::string_view method = req.header("Access-Control-Request-Method").value_or("");
+  if (!allows(origin) || (method != "GET" && method != "PUT")) {
+    res.status = 403;
+    res.body = R"({"error":"this origin may not use the service"})";
+  } else {
     res.status = 204;
-    res.set_header("Access-Control-Allow-Methods", "GET, PUT");
-    res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type, Accept");
-    res.set_header("Access-Control-Max-Age", std::to_string(kPreflightMaxAgeSeconds));
-  });
-  server.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    const std::string origin = req.get_header_value("Origin");
-    res.set_header("Vary", "Origin");
-    if (allows(origin)) res.set_header("Access-Control-Allow-Origin", *normalise_origin(origin));
-  });
+    res.body.clear();
+    res.headers.emplace_back("Access-Control-Allow-Methods", "GET, PUT");
+    res.headers.emplace_back("Access-Control-Allow-Headers", "Authorization, Content-Type, Accept");
+    res.headers.emplace_back("Access-Control-Max-Age", std::to_string(kPreflightMaxAgeSeconds));
+  }
+  decorate(req, res);
+  return true;
+}
+
+void CorsPolicy::decorate(const HttpRequest& req, HttpResponse& res) const {
+  if (allowed_.empty()) return;
+  res.headers.emplace_back("Vary", "Origin");
+  const auto origin = req.header("Origin");
+  if (origin && allows(*origin))
+    res.headers.emplace_back("Access-Control-Allow-Origin", *normalise_origin(*origin));
+}
+
+HttpServer::Handler CorsPolicy::wrap(HttpServer::Handler inner) const {
+  if (allowed_.empty()) return inner;
+  return [this, inner = std::move(inner)](const HttpRequest& req, HttpResponse& res) {
+    if (answer_preflight(req, res)) return;
+    inner(req, res);
+    decorate(req, res);
+  };
+}
+
+HttpServer::QuickHandler CorsPolicy::wrap_quick(HttpServer::QuickHandler inner) const {
+  if (allowed_.empty()) return inner;
+  return [this, inner = std::move(inner)](const HttpRequest& req, HttpResponse& res) {
+    if (answer_preflight(req, res)) return true;
+    if (!inner || !inner(req, res)) return false;
+    decorate(req, res);
+    return true;
+  };
 }
 
 }  // namespace scores

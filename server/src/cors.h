@@ -5,9 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace httplib {
-class Server;
-}
+#include "http_server.h"
 
 namespace scores {
 
@@ -27,8 +25,15 @@ class CorsPolicy {
   bool allows(std::string_view origin) const;
   const std::vector<std::string>& allowed() const { return allowed_; }
 
-  // Registers the preflight route and the header on the answers of `server`.
-  void attach(httplib::Server& server) const;
+  // Answers a browser's preflight (OPTIONS) when origins are listed: true if it did.
+  bool answer_preflight(const HttpRequest& req, HttpResponse& res) const;
+  // Adds the origin headers to an answer to `req`.
+  void decorate(const HttpRequest& req, HttpResponse& res) const;
+
+  // The server's handlers with the preflight answered first and the origin headers added to
+  // every answer; `inner` itself when no origin is listed. The policy must outlive them.
+  HttpServer::Handler wrap(HttpServer::Handler inner) const;
+  HttpServer::QuickHandler wrap_quick(HttpServer::QuickHandler inner) const;
 
  private:
   std::vector<std::string> allowed_;

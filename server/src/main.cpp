@@ -2,6 +2,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "http_server.h"
@@ -31,23 +32,28 @@ int main(int argc, char** argv) {
     options.value->redis.password = password;
   scores::RedisStore store(options.value->redis);
   scores::ScoreService service(store, options.value->service);
-  scores::HttpServer server;
-  int threads = options.value->threads;
-  server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-  service.attach(server);
-  options.value->cors.attach(server);
+  const scores::CorsPolicy& cors = options.value->cors;
+  scores::HttpServer server(
+      options.value->http,
+      cors.wrap([&service](const scores::HttpRequest& req, scores::HttpResponse& res) {
+        service.handle(req, res);
+      }),
+      &scores::ScoreService::error_body,
+      cors.wrap_quick([&service](const scores::HttpRequest& req, scores::HttpResponse& res) {
+        return service.answer_from_memory(req, res);
+      }));
 
-  int port = options.value->port;
-  bool bound = port == 0 ? (port = server.bind_to_any_port(options.value->host)) > 0
-                         : server.bind_to_port(options.value->host, port);
-  if (!bound || !server.widen_backlog()) {
+  int port = server.bind(options.value->host, options.value->port);
+  if (port == 0) {
     std::fprintf(stderr, "ricochet-paint-scores: cannot listen on %s:%d\n",
                  options.value->host.c_str(), options.value->port);
     return 1;
   }
-  std::printf("ricochet-paint-scores: listening on http://%s:%d (redis %s:%d)\n",
-              options.value->host.c_str(), port, options.value->redis.host.c_str(),
-              options.value->redis.port);
+  const auto& redis = options.value->redis;
+  std::string redis_at =
+      redis.socket.empty() ? redis.host + ":" + std::to_string(redis.port) : "unix:" + redis.socket;
+  std::printf("ricochet-paint-scores: listening on http://%s:%d (redis %s)\n",
+              options.value->host.c_str(), port, redis_at.c_str());
   std::fflush(stdout);
 
   std::thread stopper([&] {
@@ -55,7 +61,7 @@ int main(int argc, char** argv) {
     sigwait(&stop_signals, &signal);
     server.stop();
   });
-  bool clean = server.listen_after_bind();
+  bool clean = server.run();
   if (stopper.joinable()) {
     // A stop that did not come from a signal still has to release the waiting thread.
     pthread_kill(stopper.native_handle(), SIGTERM);

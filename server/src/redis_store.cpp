@@ -14,20 +14,66 @@ constexpr std::string_view kRankKey = "{rp:lb}:rank";
 constexpr std::string_view kPlayerKey = "{rp:lb}:player";
 constexpr std::string_view kCountryKey = "{rp:lb}:country";
 constexpr std::string_view kSeqKey = "{rp:lb}:seq";
+constexpr std::string_view kPaceKey = "{rp:lb}:pace";
 
-// KEYS: player, rank, seq. ARGV: player key, owner hash (32 bytes), score in decimal.
-// A player record is the owner hash, then, once the player has a score, the tie code and the
-// score. Replies {status, value}: 200 stored, 403 owned by another secret, 409 lower than
-// stored.
-constexpr const char* kWriteScoreLua = R"lua(
+// The claim counter of one client address.
+std::string claims_key(std::string_view address) {
+  return "{rp:lb}:claims:" + std::string(address);
+}
+
+// The refusals that keep a free secret from buying a place at the top, shared by both write
+// scripts, so that every instance refuses alike: a new key's claim counts against the
+// client's address for a window, and a score may grow no faster than play can earn. The pace
+// record of a player is "<ms of its last write> <coins it may still add at once>"; the latter
+// starts at the first-score bound when the key is claimed, and grows by level coins every
+// shortest level. KEYS[claims] the address's claim counter, KEYS[pace] the pace hash. ARGV
+// from index `a`: now in ms, claim limit (0 = none), claim window in ms, first-score bound,
+// level coins (0 = no bound), shortest level in ms. Returns a refusal reply, or nil.
+constexpr const char* kGuardLua = R"lua(
+local function guard(record, key, growth, claims_key, pace_key, a)
+  local now, limit = tonumber(ARGV[a]), tonumber(ARGV[a + 1])
+  local coins, shortest = tonumber(ARGV[a + 4]), tonumber(ARGV[a + 5])
+  if not record and limit > 0 and tonumber(redis.call('GET', claims_key) or '0') >= limit then
+    return {422, 1}
+  end
+  local pace = nil
+  if coins > 0 then
+    local last, credit = now, tonumber(ARGV[a + 3])
+    local kept = record and redis.call('HGET', pace_key, key)
+    if kept then
+      local space = string.find(kept, ' ')
+      last, credit = tonumber(string.sub(kept, 1, space - 1)), tonumber(string.sub(kept, space + 1))
+    end
+    local allowance = credit + math.max(0, now - last) * coins / shortest
+    if growth > allowance then return {422, 2} end
+    pace = string.format('%.0f %.3f', now, allowance - growth)
+  end
+  if not record and limit > 0 and redis.call('INCR', claims_key) == 1 then
+    redis.call('PEXPIRE', claims_key, ARGV[a + 2])
+  end
+  if pace then redis.call('HSET', pace_key, key, pace) end
+  return nil
+end
+)lua";
+
+// KEYS: player, rank, seq, claims, pace. ARGV: player key, owner hash (32 bytes), score in
+// decimal, then the guard's six. A player record is the owner hash, then, once the player has
+// a score, the tie code and the score. Replies {status, value}: 200 stored, 403 owned by
+// another secret, 409 lower than stored, 422 refused by the guard (1 claims, 2 growth).
+constexpr const char* kWriteScoreBody = R"lua(
 if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') end
 local record = redis.call('HGET', KEYS[1], ARGV[1])
 if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
 local score = tonumber(ARGV[3])
+local stored = 0
 if record and #record > 48 then
-  local stored = tonumber(string.sub(record, 49))
+  stored = tonumber(string.sub(record, 49))
   if score < stored then return {409, stored} end
   if score == stored then return {200, stored} end
+end
+local refusal = guard(record, ARGV[1], score - stored, KEYS[4], KEYS[5], 4)
+if refusal then return refusal end
+if record and #record > 48 then
   redis.call('ZREM', KEYS[2], string.sub(record, 33, 48) .. ARGV[1])
 end
 local tie = string.format('%016.0f', 9007199254740991 - redis.call('INCR', KEYS[3]))
@@ -36,15 +82,23 @@ redis.call('ZADD', KEYS[2], score, tie .. ARGV[1])
 return {200, score}
 )lua";
 
-// KEYS: player, country. ARGV: player key, owner hash (32 bytes), country.
-constexpr const char* kWriteCountryLua = R"lua(
+// KEYS: player, country, claims, pace. ARGV: player key, owner hash (32 bytes), country, then
+// the guard's six (a country write that claims a key counts as a claim).
+constexpr const char* kWriteCountryBody = R"lua(
 if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') end
 local record = redis.call('HGET', KEYS[1], ARGV[1])
 if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
-if not record then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
+if not record then
+  local refusal = guard(record, ARGV[1], 0, KEYS[3], KEYS[4], 4)
+  if refusal then return refusal end
+  redis.call('HSET', KEYS[1], ARGV[1], ARGV[2])
+end
 redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
 return {200, tonumber(ARGV[3])}
 )lua";
+
+const std::string kWriteScoreLua = std::string(kGuardLua) + kWriteScoreBody;
+const std::string kWriteCountryLua = std::string(kGuardLua) + kWriteCountryBody;
 
 // KEYS: rank, country. ARGV: count. Replies key, score, country (nil when none) per entry,
 // ascending. Marked read-only so it may also run on a replica.
@@ -108,6 +162,16 @@ void append(redisContext* context, const std::vector<std::string_view>& args) {
   redisAppendCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data());
 }
 
+// Errors by which Redis says it cannot serve now, rather than that the command was wrong.
+bool is_transient_error(const redisReply* reply) {
+  if (reply->type != REDIS_REPLY_ERROR) return false;
+  std::string_view text(reply->str, reply->len);
+  for (std::string_view prefix :
+       {"LOADING", "BUSY", "MASTERDOWN", "TRYAGAIN", "CLUSTERDOWN", "READONLY", "NOREPLICAS"})
+    if (text.starts_with(prefix)) return true;
+  return false;
+}
+
 }  // namespace
 
 void RedisStore::ContextDeleter::operator()(redisContext* context) const {
@@ -126,8 +190,10 @@ RedisStore::RedisStore(Options options)
 RedisStore::~RedisStore() = default;
 
 RedisStore::ContextPtr RedisStore::connect() {
-  ContextPtr context(redisConnectWithTimeout(options_.host.c_str(), options_.port,
-                                             to_timeval(options_.connect_timeout)));
+  timeval timeout = to_timeval(options_.connect_timeout);
+  ContextPtr context(options_.socket.empty()
+                         ? redisConnectWithTimeout(options_.host.c_str(), options_.port, timeout)
+                         : redisConnectUnixWithTimeout(options_.socket.c_str(), timeout));
   if (!context || context->err) {
     report(false, context ? context->errstr : "cannot allocate a connection");
     return nullptr;
@@ -169,10 +235,19 @@ RedisStore::ReplyPtr RedisStore::command(const std::vector<std::string_view>& ar
     ReplyPtr reply(static_cast<redisReply*>(redisCommandArgv(
         context.get(), static_cast<int>(argv.size()), argv.data(), lengths.data())));
     if (reply && !context->err) {
-      report(true, {});
-      std::lock_guard lock(pool_mutex_);
-      if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(context));
-      return reply;
+      // Redis answers, but may not serve yet (loading its data after a restart, busy with a
+      // script, a replica cut off from its primary): that is an outage too, not an error of
+      // this request, and the connection itself is sound.
+      bool serving = !is_transient_error(reply.get());
+      if (serving)
+        report(true, {});
+      else
+        report(false, std::string_view(reply->str, reply->len));
+      {
+        std::lock_guard lock(pool_mutex_);
+        if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(context));
+      }
+      return serving ? std::move(reply) : nullptr;
     }
     // A broken connection is dropped. A pooled one may simply predate a Redis restart, so
     // that case gets one fresh try (the scripts are safe to repeat), and its idle siblings,
@@ -221,23 +296,40 @@ RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply) {
       return {Status::Forbidden, 0};
     case 409:
       return {Status::Lower, *value};
+    case 422:
+      return {Status::Refused, *value};
     default:
       return {Status::Unavailable};
   }
 }
 
+std::vector<std::string> RedisStore::guard_args(const Guard& guard) {
+  return {std::to_string(guard.now_ms),
+          std::to_string(guard.claims_per_window),
+          std::to_string(guard.claim_window_ms),
+          std::to_string(guard.first_score),
+          std::to_string(guard.level_coins),
+          std::to_string(std::max<int64_t>(1, guard.shortest_level_ms))};
+}
+
 RedisStore::WriteResult RedisStore::write_score(std::string_view key, std::string_view owner_hash,
-                                                int64_t score) {
+                                                int64_t score, const Guard& guard) {
   std::string value = std::to_string(score);
+  std::string claims = claims_key(guard.address);
+  std::vector<std::string> extra = guard_args(guard);
   return write_result(
-      run(write_score_script_, {kPlayerKey, kRankKey, kSeqKey}, {key, owner_hash, value}));
+      run(write_score_script_, {kPlayerKey, kRankKey, kSeqKey, claims, kPaceKey},
+          {key, owner_hash, value, extra[0], extra[1], extra[2], extra[3], extra[4], extra[5]}));
 }
 
 RedisStore::WriteResult RedisStore::write_country(std::string_view key, std::string_view owner_hash,
-                                                  int64_t country) {
+                                                  int64_t country, const Guard& guard) {
   std::string value = std::to_string(country);
+  std::string claims = claims_key(guard.address);
+  std::vector<std::string> extra = guard_args(guard);
   return write_result(
-      run(write_country_script_, {kPlayerKey, kCountryKey}, {key, owner_hash, value}));
+      run(write_country_script_, {kPlayerKey, kCountryKey, claims, kPaceKey},
+          {key, owner_hash, value, extra[0], extra[1], extra[2], extra[3], extra[4], extra[5]}));
 }
 
 std::optional<std::vector<RedisStore::Entry>> RedisStore::top(int count) {
@@ -271,6 +363,8 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
   ContextPtr context = connect();
   if (!context) return false;
   constexpr size_t kBatch = 1000;
+  const std::vector<std::string> off = guard_args({});
+  const std::string no_claims = claims_key("");
   for (size_t start = 0; start < seeds.size(); start += kBatch) {
     size_t end = std::min(seeds.size(), start + kBatch);
     for (size_t i = start; i < end; ++i) {
@@ -278,12 +372,14 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
       std::string score = std::to_string(seed.score);
       std::string country = std::to_string(seed.country);
       std::string count;
-      append(context.get(),
-             evalsha_args(write_score_script_.sha1, count, {kPlayerKey, kRankKey, kSeqKey},
-                          {seed.key, seed.owner_hash, score}));
-      append(context.get(),
-             evalsha_args(write_country_script_.sha1, count, {kPlayerKey, kCountryKey},
-                          {seed.key, seed.owner_hash, country}));
+      append(context.get(), evalsha_args(write_score_script_.sha1, count,
+                                         {kPlayerKey, kRankKey, kSeqKey, no_claims, kPaceKey},
+                                         {seed.key, seed.owner_hash, score, off[0], off[1], off[2],
+                                          off[3], off[4], off[5]}));
+      append(context.get(), evalsha_args(write_country_script_.sha1, count,
+                                         {kPlayerKey, kCountryKey, no_claims, kPaceKey},
+                                         {seed.key, seed.owner_hash, country, off[0], off[1],
+                                          off[2], off[3], off[4], off[5]}));
     }
     for (size_t i = start; i < end; ++i) {
       for (int reply_index = 0; reply_index < 2; ++reply_index) {
@@ -298,13 +394,23 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
 }
 
 void RedisStore::report(bool up, std::string_view detail) {
-  // Only changes are logged, so an outage writes two lines, not one per request.
-  if (up_.exchange(up) == up) return;
-  if (up)
-    std::fprintf(stderr, "ricochet-paint-scores: redis reachable again\n");
-  else
-    std::fprintf(stderr, "ricochet-paint-scores: redis unavailable: %.*s\n",
-                 static_cast<int>(detail.size()), detail.data());
+  // Only changes are logged, so an outage writes two lines, not one per request; the second
+  // says how many requests it refused.
+  if (!up) {
+    if (up_.exchange(false)) {
+      refused_while_down_ = 1;
+      std::fprintf(stderr, "ricochet-paint-scores: redis unavailable: %.*s\n",
+                   static_cast<int>(detail.size()), detail.data());
+    } else {
+      ++refused_while_down_;
+    }
+    return;
+  }
+  if (up_.exchange(true)) return;
+  std::fprintf(stderr,
+               "ricochet-paint-scores: redis reachable again (%llu requests refused while it "
+               "was not)\n",
+               static_cast<unsigned long long>(refused_while_down_.load()));
 }
 
 }  // namespace scores

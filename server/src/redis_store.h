@@ -15,6 +15,19 @@ struct redisReply;
 
 namespace scores {
 
+// The bounds a write is held to, checked in the same script that writes (so every
+// instance refuses alike, and atomically with the write). The defaults check nothing.
+struct WriteGuard {
+  std::string address;            // the client's, for its claims of new keys
+  int64_t now_ms = 0;             // the writer's clock
+  int64_t claims_per_window = 0;  // new keys an address may claim per window; 0 = any
+  int64_t claim_window_ms = 3'600'000;
+  int64_t first_score = 0;  // the most a new key may hold at once
+  // After that a score may grow by level_coins every shortest_level_ms (0 coins = any).
+  int64_t level_coins = 0;
+  int64_t shortest_level_ms = 1;
+};
+
 // The score table in Redis. Layout, all under one hash tag so the scripts may touch every key
 // (and a cluster keeps them on one node):
 //   {rp:lb}:rank     sorted set: score S, member = 16-digit tie code + player key
@@ -22,6 +35,8 @@ namespace scores {
 //                    once the player has a score, its tie code and S in decimal
 //   {rp:lb}:country  hash: player key -> C
 //   {rp:lb}:seq      counter the tie codes come from
+//   {rp:lb}:pace     hash: player key -> "<ms of its last write> <coins it may add at once>"
+//   {rp:lb}:claims:<address>  keys claimed from that address in the current window
 // The tie code is 2^53-1 minus a counter taken when a player reaches a new S, so among equal
 // scores the member of whoever reached that score first sorts last, i.e. ranks higher.
 // A top-N read is one ZRANGE of the last N members plus N HGETs: O(log n + N). A write is one
@@ -32,17 +47,25 @@ class RedisStore {
   struct Options {
     std::string host = "127.0.0.1";
     int port = 6379;
+    std::string socket;  // a Unix socket path; when set, host and port are not used
     std::chrono::milliseconds connect_timeout{250};
     std::chrono::milliseconds command_timeout{1000};
     size_t max_idle_connections = 64;
     std::string password;  // sent with AUTH on every new connection when set
   };
 
-  enum class Status { Stored, Forbidden, Lower, Unavailable };
+  enum class Status { Stored, Forbidden, Lower, Refused, Unavailable };
   struct WriteResult {
     Status status;
-    int64_t value = 0;  // the stored value (for Lower: the higher score kept)
+    // The stored value; for Lower the higher score kept; for Refused the reason
+    // (kClaimsRefused or kGrowthRefused).
+    int64_t value = 0;
   };
+  static constexpr int64_t kClaimsRefused = 1;
+  static constexpr int64_t kGrowthRefused = 2;
+
+  using Guard = WriteGuard;
+
   struct Entry {
     std::string key;
     int64_t score = 0;
@@ -61,8 +84,10 @@ class RedisStore {
   RedisStore(const RedisStore&) = delete;
   RedisStore& operator=(const RedisStore&) = delete;
 
-  WriteResult write_score(std::string_view key, std::string_view owner_hash, int64_t score);
-  WriteResult write_country(std::string_view key, std::string_view owner_hash, int64_t country);
+  WriteResult write_score(std::string_view key, std::string_view owner_hash, int64_t score,
+                          const Guard& guard = {});
+  WriteResult write_country(std::string_view key, std::string_view owner_hash, int64_t country,
+                            const Guard& guard = {});
   // The last `count` entries in ascending score order, or nullopt when Redis is unreachable.
   std::optional<std::vector<Entry>> top(int count);
   bool ping();
@@ -95,6 +120,7 @@ class RedisStore {
   ReplyPtr run(const Script& script, const std::vector<std::string_view>& keys,
                const std::vector<std::string_view>& args);
   WriteResult write_result(const ReplyPtr& reply);
+  static std::vector<std::string> guard_args(const Guard& guard);
   void report(bool up, std::string_view detail);
 
   Options options_;
@@ -104,6 +130,7 @@ class RedisStore {
   std::mutex pool_mutex_;
   std::vector<ContextPtr> idle_;
   std::atomic<bool> up_{true};
+  std::atomic<uint64_t> refused_while_down_{0};
 };
 
 }  // namespace scores

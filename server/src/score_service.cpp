@@ -1,32 +1,64 @@
 #include "score_service.h"
 
-#include <httplib.h>
-
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "key_codec.h"
 #include "secret_hash.h"
 
 namespace scores {
 namespace {
 
-constexpr const char* kJson = "application/json";
+std::string error_json(std::string_view message) {
+  return nlohmann::json{{"error", message}}.dump();
+}
 
-void refuse(httplib::Response& res, int status, std::string_view message) {
+void refuse(HttpResponse& res, int status, std::string_view message) {
   res.status = status;
-  res.set_content(nlohmann::json{{"error", message}}.dump(), kJson);
+  res.body = error_json(message);
 }
 
 std::string reason_for(int status) {
   switch (status) {
+    case 400:
+      return "malformed request";
     case 404:
       return "no such resource";
     case 413:
       return "body is larger than " + std::to_string(validation::kMaxBodyBytes) + " bytes";
     case 414:
       return "request target is too long";
+    case 429:
+      return "too many connections from this address";
+    case 431:
+      return "request header is too large";
+    case 503:
+      return "the service is busy";
     default:
       return "request refused";
   }
+}
+
+// The percent-decoded value of `name` in the target's query, if present and well formed.
+std::optional<std::string> query_value(std::string_view target, std::string_view name) {
+  size_t start = target.find('?');
+  if (start == std::string_view::npos) return std::nullopt;
+  std::string_view query = target.substr(start + 1);
+  while (!query.empty()) {
+    size_t end = query.find('&');
+    std::string_view pair = query.substr(0, end);
+    query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+    size_t equals = pair.find('=');
+    if (pair.substr(0, equals) != name) continue;
+    return KeyCodec::decode(equals == std::string_view::npos ? "" : pair.substr(equals + 1));
+  }
+  return std::nullopt;
+}
+
+std::string_view path_of(std::string_view target) {
+  return target.substr(0, target.find('?'));
 }
 
 // The raw request target "/scores/<segment>/<field>", split before any decoding so that an
@@ -54,49 +86,41 @@ ScoreService::ScoreService(RedisStore& store, Settings settings)
       limiter_(settings.write_burst, settings.writes_per_second),
       top_cache_(settings.top_cache, validation::kMaxTopCount) {}
 
-void ScoreService::attach(httplib::Server& server) {
-  server.set_payload_max_length(validation::kMaxBodyBytes);
-  server.set_tcp_nodelay(true);
-  server.set_keep_alive_max_count(1000);
-  // Each open connection holds a worker thread, so an idle one is let go after a second:
-  // a player's client writes and reads in a burst after a level, then goes quiet for long.
-  server.set_keep_alive_timeout(1);
-  server.Get("/health", [this](const httplib::Request&, httplib::Response& res) { health(res); });
-  server.Get("/scores",
-             [this](const httplib::Request& req, httplib::Response& res) { get_top(req, res); });
-  server.Put(R"(/scores/[\s\S]*)",
-             [this](const httplib::Request& req, httplib::Response& res) { put_value(req, res); });
-  // Statuses the library sets itself (unknown route, body over the limit) get a JSON body too.
-  server.set_error_handler(
-      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        refuse(res, res.status, reason_for(res.status));
-        return httplib::Server::HandlerResponse::Handled;
-      }));
+std::string ScoreService::error_body(int status) {
+  return error_json(reason_for(status));
 }
 
-void ScoreService::health(httplib::Response& res) {
+void ScoreService::handle(const HttpRequest& req, HttpResponse& res) {
+  std::string_view path = path_of(req.target);
+  if (req.method == "GET" && path == "/health") return health(res);
+  if (req.method == "GET" && path == "/scores") return get_top(req, res);
+  if (req.method == "PUT" && path.starts_with("/scores/")) return put_value(req, res);
+  refuse(res, 404, reason_for(404));
+}
+
+void ScoreService::health(HttpResponse& res) {
   if (!store_.ping()) return refuse(res, 503, "the score table is unavailable");
-  res.set_content(R"({"ok":true})", kJson);
+  res.body = R"({"ok":true})";
 }
 
-void ScoreService::put_value(const httplib::Request& req, httplib::Response& res) {
+void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
   std::string_view segment, field;
   if (!split_value_target(req.target, segment, field) || (field != "S" && field != "C"))
     return refuse(res, 404, "no such resource");
   if (req.body.size() > validation::kMaxBodyBytes) return refuse(res, 413, reason_for(413));
-  if (!req.has_header("Authorization")) {
-    res.set_header("WWW-Authenticate", "Bearer");
+  auto authorization = req.header("Authorization");
+  if (!authorization) {
+    res.headers.emplace_back("WWW-Authenticate", "Bearer");
     return refuse(res, 401, "missing Authorization: Bearer <secret>");
   }
-  auto secret = validation::bearer_secret(req.get_header_value("Authorization"));
+  auto secret = validation::bearer_secret(*authorization);
   if (!secret) {
-    res.set_header("WWW-Authenticate", "Bearer");
+    res.headers.emplace_back("WWW-Authenticate", "Bearer");
     return refuse(res, 401, secret.error);
   }
   std::string owner = SecretHash::of(*secret.value);
   if (!limiter_.allow(owner)) {
-    res.set_header("Retry-After", "1");
+    res.headers.emplace_back("Retry-After", "1");
     return refuse(res, 429, "too many writes for this secret");
   }
   auto key = validation::player_key(segment);
@@ -106,54 +130,145 @@ void ScoreService::put_value(const httplib::Request& req, httplib::Response& res
       is_score ? validation::score(req.body) : validation::country(req.body, settings_.countries);
   if (!value) return refuse(res, 400, value.error);
 
-  auto result = is_score ? store_.write_score(*key.value, owner, *value.value)
-                         : store_.write_country(*key.value, owner, *value.value);
+  RedisStore::Guard guard = guard_for(req);
+  auto result = is_score ? store_.write_score(*key.value, owner, *value.value, guard)
+                         : store_.write_country(*key.value, owner, *value.value, guard);
   switch (result.status) {
     case RedisStore::Status::Stored:
       top_cache_.written(*key.value,
                          is_score ? std::optional<int64_t>(result.value) : std::nullopt);
-      res.set_content(std::to_string(result.value), kJson);
+      res.body = std::to_string(result.value);
       return;
     case RedisStore::Status::Forbidden:
       return refuse(res, 403, "this player key belongs to another secret");
     case RedisStore::Status::Lower:
       res.status = 409;
-      res.set_content(nlohmann::json{{"error", "a score never falls below the stored one"},
-                                     {"stored", result.value}}
-                          .dump(),
-                      kJson);
+      res.body = nlohmann::json{{"error", "a score never falls below the stored one"},
+                                {"stored", result.value}}
+                     .dump();
       return;
+    case RedisStore::Status::Refused:
+      return refuse(res, 422,
+                    result.value == RedisStore::kClaimsRefused
+                        ? "too many new player keys from this address; try again later"
+                        : "the score grew faster than play can earn");
     case RedisStore::Status::Unavailable:
       return refuse(res, 503, "the score table is unavailable");
   }
 }
 
-void ScoreService::get_top(const httplib::Request& req, httplib::Response& res) {
-  if (req.get_param_value("orderBy") != "S") return refuse(res, 400, "orderBy must be S");
-  auto count = validation::top_count(req.get_param_value("limitToLast"));
+std::string ScoreService::client_address(const HttpRequest& req) const {
+  const auto& proxies = settings_.trusted_proxies;
+  if (std::find(proxies.begin(), proxies.end(), req.peer) == proxies.end()) return req.peer;
+  auto forwarded = req.header("X-Forwarded-For");
+  if (!forwarded) return req.peer;
+  // The proxy appends the address it saw; anything before it the client may have made up.
+  std::string_view list = *forwarded;
+  size_t comma = list.rfind(',');
+  std::string_view last = comma == std::string_view::npos ? list : list.substr(comma + 1);
+  while (!last.empty() && (last.front() == ' ' || last.front() == '\t')) last.remove_prefix(1);
+  while (!last.empty() && (last.back() == ' ' || last.back() == '\t')) last.remove_suffix(1);
+  bool plausible =
+      !last.empty() && last.size() <= 45 && std::all_of(last.begin(), last.end(), [](char c) {
+        return std::isxdigit(static_cast<unsigned char>(c)) || c == '.' || c == ':';
+      });
+  return plausible ? std::string(last) : req.peer;
+}
+
+RedisStore::Guard ScoreService::guard_for(const HttpRequest& req) const {
+  RedisStore::Guard guard;
+  guard.address = client_address(req);
+  guard.now_ms = settings_.now_ms ? settings_.now_ms()
+                                  : std::chrono::duration_cast<std::chrono::milliseconds>(
+                                        std::chrono::system_clock::now().time_since_epoch())
+                                        .count();
+  guard.claims_per_window = settings_.claims_per_hour;
+  guard.claim_window_ms = 3'600'000;
+  guard.first_score = settings_.first_score;
+  guard.level_coins = settings_.level_coins;
+  guard.shortest_level_ms = settings_.shortest_level.count();
+  return guard;
+}
+
+std::optional<TopCache::Entries> ScoreService::shared_top_read() {
+  // Every reader that misses the cache at the same moment would run the same read: the first
+  // runs it, the others wait for its answer. A reader may take a read only if it began after
+  // every write this instance had stored when the reader asked (same generation), so a player
+  // still sees their own write; otherwise it waits for the next read.
+  for (int round = 0; round < 3; ++round) {
+    std::shared_ptr<TopFlight> flight;
+    uint64_t generation = 0;
+    bool leader = false;
+    {
+      std::lock_guard lock(flight_mutex_);
+      generation = top_cache_.generation();
+      // A read that ended since this reader missed the cache has filled it.
+      if (!flight_)
+        if (auto kept = top_cache_.get(top_cache_.depth())) return kept;
+      if (!flight_) {
+        flight_ = std::make_shared<TopFlight>();
+        flight_->generation = generation;
+        leader = true;
+      }
+      flight = flight_;
+    }
+    if (leader) {
+      auto fresh = store_.top(static_cast<int>(top_cache_.depth()));
+      if (fresh) top_cache_.put(*fresh, generation);
+      {
+        std::lock_guard lock(flight_mutex_);
+        flight_.reset();
+      }
+      std::lock_guard lock(flight->mutex);
+      flight->result = fresh;
+      flight->done = true;
+      flight->ready.notify_all();
+      return fresh;
+    }
+    std::unique_lock lock(flight->mutex);
+    // A read takes at most Redis's command time-out; past it something is wrong, and the
+    // reader asks Redis itself.
+    if (!flight->ready.wait_for(lock, std::chrono::seconds(2), [&] { return flight->done; })) break;
+    if (flight->generation == generation) return flight->result;
+  }
+  return store_.top(static_cast<int>(top_cache_.depth()));
+}
+
+void ScoreService::get_top(const HttpRequest& req, HttpResponse& res) {
+  if (query_value(req.target, "orderBy") != "S") return refuse(res, 400, "orderBy must be S");
+  auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
   if (!count) return refuse(res, 400, count.error);
   auto entries = top_cache_.get(*count.value);
   if (!entries) {
-    uint64_t generation = top_cache_.generation();
-    auto fresh =
-        store_.top(top_cache_.enabled() ? static_cast<int>(top_cache_.depth()) : *count.value);
+    auto fresh = top_cache_.enabled() ? shared_top_read() : store_.top(*count.value);
     if (!fresh) return refuse(res, 503, "the score table is unavailable");
-    top_cache_.put(*fresh, generation);
-    entries = top_cache_.get(*count.value);
-    if (!entries) {  // not kept (a write came between): answer from the read itself
-      size_t skip =
-          fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
-      entries.emplace(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end());
-    }
+    size_t skip =
+        fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
+    entries.emplace(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end());
   }
+  write_top(*entries, res);
+}
+
+void ScoreService::write_top(const TopCache::Entries& entries, HttpResponse& res) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
-  for (const auto& entry : *entries) {
+  for (const auto& entry : entries) {
     nlohmann::ordered_json row{{"S", entry.score}};
     if (entry.country) row["C"] = *entry.country;
     body[entry.key] = std::move(row);
   }
-  res.set_content(body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace),
-                  kJson);
+  res.body = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool ScoreService::answer_from_memory(const HttpRequest& req, HttpResponse& res) {
+  if (req.method != "GET" || path_of(req.target) != "/scores" ||
+      query_value(req.target, "orderBy") != "S")
+    return false;
+  auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
+  if (!count) return false;
+  auto entries = top_cache_.get(*count.value);
+  if (!entries) return false;
+  write_top(*entries, res);
+  return true;
 }
 
 }  // namespace scores

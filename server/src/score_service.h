@@ -1,18 +1,21 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "http_server.h"
 #include "rate_limiter.h"
 #include "redis_store.h"
 #include "top_cache.h"
 #include "validation.h"
-
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
 
 namespace scores {
 
@@ -26,22 +29,58 @@ class ScoreService {
     double write_burst = 20;
     double writes_per_second = 5;               // per secret; 0 switches the limit off
     std::chrono::milliseconds top_cache{1000};  // how long a top read is reused; 0 = never
+    // Peers whose X-Forwarded-For names the player's address (a proxy in front of us).
+    std::vector<std::string> trusted_proxies{};
+    // New player keys one client address may claim per hour (0 = any).
+    int claims_per_hour = 20;
+    // What play can earn, from the game's rules: a completed level pays its score (one point
+    // a target; the richest level has 60) plus 100 for every shot not fired (at most 5), so
+    // at most 560 coins; and no level is credited sooner than 3.75 s after the one before
+    // (the burst 2 s after the flight, the panel's 0.5 s fade before the credit, its next
+    // button 1.75 s after it opens). A score may grow by at most level_coins every
+    // shortest_level from its last write; a new key may hold first_score (ten such levels)
+    // at once. level_coins 0 switches the bound off.
+    int64_t level_coins = 560;
+    std::chrono::milliseconds shortest_level{3750};
+    int64_t first_score = 5600;
+    // The writers' clock in ms (tests replace it).
+    std::function<int64_t()> now_ms{};
   };
 
   ScoreService(RedisStore& store, Settings settings);
 
-  // Registers the routes, the error bodies and the connection settings on `server`.
-  void attach(httplib::Server& server);
+  // Answers one request (the server's handler).
+  void handle(const HttpRequest& req, HttpResponse& res);
+  // Answers a top read the cache holds, without waiting on anything; false for the rest.
+  bool answer_from_memory(const HttpRequest& req, HttpResponse& res);
+  // The JSON body of a refusal with `status` (the server's own refusals use it too).
+  static std::string error_body(int status);
 
  private:
-  void health(httplib::Response& res);
-  void put_value(const httplib::Request& req, httplib::Response& res);
-  void get_top(const httplib::Request& req, httplib::Response& res);
+  void health(HttpResponse& res);
+  void put_value(const HttpRequest& req, HttpResponse& res);
+  void get_top(const HttpRequest& req, HttpResponse& res);
+  static void write_top(const TopCache::Entries& entries, HttpResponse& res);
+  // The player's address: the peer's, or, behind a trusted proxy, the last one it forwarded.
+  std::string client_address(const HttpRequest& req) const;
+  RedisStore::Guard guard_for(const HttpRequest& req) const;
+  // A top read of the cache's depth shared by every reader that missed the cache together.
+  std::optional<TopCache::Entries> shared_top_read();
+
+  struct TopFlight {
+    uint64_t generation = 0;  // of the cache when the read began
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    std::optional<TopCache::Entries> result;
+  };
 
   RedisStore& store_;
   Settings settings_;
   RateLimiter limiter_;
   TopCache top_cache_;
+  std::mutex flight_mutex_;
+  std::shared_ptr<TopFlight> flight_;  // the top read under way, if any
 };
 
 }  // namespace scores

@@ -1,6 +1,7 @@
 #include "service_options.h"
 
 #include <charconv>
+#include <cstdint>
 #include <string_view>
 
 namespace scores {
@@ -35,6 +36,9 @@ Checked<ServiceOptions> ServiceOptions::parse(int argc, const char* const* argv)
       options.redis.host = value;
     } else if (name == "--redis-port") {
       ok = parse_number(value, options.redis.port, 1, 65535);
+    } else if (name == "--redis-socket") {
+      options.redis.socket = value;
+      ok = !value.empty();
     } else if (name == "--countries") {
       ok = parse_number(value, options.service.countries, 1, 100000);
     } else if (name == "--write-burst") {
@@ -45,8 +49,32 @@ Checked<ServiceOptions> ServiceOptions::parse(int argc, const char* const* argv)
       int ms = 0;
       ok = parse_number(value, ms, 0, 60000);
       options.service.top_cache = std::chrono::milliseconds(ms);
+    } else if (name == "--claims-per-hour") {
+      ok = parse_number(value, options.service.claims_per_hour, 0, 1'000'000);
+    } else if (name == "--level-coins") {
+      ok = parse_number(value, options.service.level_coins, int64_t{0}, int64_t{2147483647});
+    } else if (name == "--shortest-level-ms") {
+      int ms = 0;
+      ok = parse_number(value, ms, 1, 3'600'000);
+      options.service.shortest_level = std::chrono::milliseconds(ms);
+    } else if (name == "--first-score") {
+      ok = parse_number(value, options.service.first_score, int64_t{0}, int64_t{2147483647});
     } else if (name == "--threads") {
-      ok = parse_number(value, options.threads, 1, 4096);
+      ok = parse_number(value, options.http.threads, 1, 1024);
+    } else if (name == "--io-threads") {
+      ok = parse_number(value, options.http.io_threads, 1, 64);
+    } else if (name == "--request-timeout-ms") {
+      int ms = 0;
+      ok = parse_number(value, ms, 100, 600000);
+      options.http.request_deadline = std::chrono::milliseconds(ms);
+    } else if (name == "--max-connections") {
+      ok = parse_number(value, options.http.max_connections, size_t{1}, size_t{1'000'000});
+    } else if (name == "--max-connections-per-address") {
+      ok = parse_number(value, options.http.max_connections_per_address, size_t{1},
+                        size_t{1'000'000});
+    } else if (name == "--trusted-proxy") {
+      options.http.uncapped_addresses.emplace_back(value);
+      options.service.trusted_proxies.emplace_back(value);
     } else if (name == "--allow-origin") {
       const auto origin = CorsPolicy::normalise_origin(value);
       ok = origin.has_value();

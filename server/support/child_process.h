@@ -16,6 +16,7 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
+  pid_t pid() const { return pid_; }
   // False once the program has exited by itself (it is then reaped).
   bool alive();
   // Sends `signal` and waits for the exit.

@@ -14,16 +14,10 @@ RedisServer::RedisServer(std::string fsync) : fsync_(std::move(fsync)) {
   std::string pattern = (std::filesystem::temp_directory_path() / "rp-scores-XXXXXX").string();
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temp folder");
   folder_ = pattern;
-  // The port is probed, then taken by Redis; another process may win it in between.
-  for (int attempt = 0; attempt < 5 && !process_; ++attempt) {
-    port_ = free_loopback_port();
-    try {
-      start();
-    } catch (const std::runtime_error&) {
-      process_.reset();
-    }
-  }
-  if (!process_) throw std::runtime_error("redis-server did not start; see " + folder_.string());
+  // A Unix socket in our own folder: no other program can take it between runs, as a probed
+  // TCP port could be taken.
+  socket_ = (folder_ / "redis.sock").string();
+  start();
 }
 
 RedisServer::~RedisServer() {
@@ -35,9 +29,10 @@ RedisServer::~RedisServer() {
 void RedisServer::start() {
   process_.reset();
   process_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"redis-server", "--port", std::to_string(port_), "--bind",
-                               "127.0.0.1", "--dir", folder_.string(), "--appendonly", "yes",
-                               "--appendfsync", fsync_, "--save", "", "--protected-mode", "yes"},
+      std::vector<std::string>{"redis-server", "--port", "0", "--unixsocket", socket_,
+                               "--unixsocketperm", "700", "--dir", folder_.string(), "--appendonly",
+                               "yes", "--appendfsync", fsync_, "--save", "", "--protected-mode",
+                               "yes"},
       (folder_ / "redis.log").string());
   for (int i = 0; i < 500; ++i) {  // at most ~5 s
     if (answers_ping()) return;
@@ -54,7 +49,7 @@ void RedisServer::stop(int signal) {
 
 bool RedisServer::answers_ping() const {
   timeval timeout{0, 200'000};
-  redisContext* context = redisConnectWithTimeout("127.0.0.1", port_, timeout);
+  redisContext* context = redisConnectUnixWithTimeout(socket_.c_str(), timeout);
   bool ok = false;
   if (context && !context->err) {
     redisSetTimeout(context, timeout);

@@ -8,7 +8,7 @@
 
 namespace scores::support {
 
-// A redis-server of our own on a free loopback port, its data in a fresh temp folder, with
+// A redis-server of our own on a Unix socket in a fresh temp folder, its data there too, with
 // the persistence the service is run with: the append-only file, fsynced on every write
 // unless `fsync` names another appendfsync policy.
 class RedisServer {
@@ -16,10 +16,10 @@ class RedisServer {
   explicit RedisServer(std::string fsync = "always");
   ~RedisServer();
 
-  int port() const { return port_; }
+  const std::string& socket() const { return socket_; }
   const std::filesystem::path& folder() const { return folder_; }
 
-  // Starts it (again, on the same port and data) and waits until it answers PING.
+  // Starts it (again, on the same socket and data) and waits until it answers PING.
   void start();
   // kill -9 by default: nothing is flushed that was not already.
   void stop(int signal = 9);
@@ -29,7 +29,7 @@ class RedisServer {
 
   std::string fsync_;
   std::filesystem::path folder_;
-  int port_ = 0;
+  std::string socket_;
   std::unique_ptr<ChildProcess> process_;
 };
 

@@ -117,8 +117,10 @@ void AdsManager::on_debug_gui() {
   const engine::Screen& screen = world().screen();
   const engine::Vec2 size(screen.width / 5.0f, screen.height / 20.0f);
   engine::DebugGui& gui = world().debug_overlay();
-  // Down the left edge below the level's top row, where they hide neither score nor title.
-  gui.begin_area({0, screen.height * 0.09f});
+  // In the bottom-left corner, on the banner's strip: every screen keeps that corner free of
+  // its controls and titles (the shop's list ends above it, the cards and panels stand
+  // higher), whatever the window's shape, since the screen keeps its own shape inside it.
+  gui.begin_area({0, screen.height * (1 - BannerAd::ReservedShare) - 2 * size.y});
   if (gui.button("Interstitial", size)) interstitial.Show();
   if (gui.button("Video", size)) video.Show();
 }

@@ -10,6 +10,10 @@
 // itself as soon as it has loaded; nothing hides it.
 class BannerAd : public engine::AdListener {
  public:
+  // The strip at the bottom of the screen, as a share of its height, that the screens keep
+  // clear for the banner: the test network's banner and a phone's standard banner fit in it.
+  static constexpr float ReservedShare = 1.0f / 12;
+
   std::string adID = "Banner_Android";
   engine::BannerPosition bannerPosition = engine::BannerPosition::BottomCenter;
   bool loaded = false;  // a banner has loaded (false again after a load error)

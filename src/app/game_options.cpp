@@ -33,6 +33,8 @@ constexpr const char* kUsage =
     "                      --level N, level N alone\n"
     "  --leaderboard URL   use the online leaderboard service at URL (default: the\n"
     "                      RICOCHET_PAINT_LEADERBOARD variable, else the table on this device)\n"
+    "  --seed N            start the world's random numbers from N (0 to 4294967295), so\n"
+    "                      a run repeats; the demo uses a fixed seed unless given one\n"
     "  --seed-leaderboard  development: write 100 made-up players to the score table\n"
     "  --help              this text\n";
 
@@ -95,6 +97,13 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
     } else if (arg == "--leaderboard") {
       if (!value(v) || v.empty()) return fail("--leaderboard needs the service's address");
       options.leaderboard = std::string(v);
+    } else if (arg == "--seed") {
+      uint32_t seed = 0;
+      if (!value(v)) return fail("--seed needs a number from 0 to 4294967295");
+      auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), seed);
+      if (error != std::errc() || end != v.data() + v.size() || v.empty())
+        return fail("--seed needs a number from 0 to 4294967295");
+      options.seed = seed;
     } else if (arg == "--seed-leaderboard") {
       options.seed_leaderboard = true;
     } else if (arg == "--screen") {

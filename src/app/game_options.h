@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,9 +32,17 @@ struct GameOptions {
   // Render every shipped level (or that of --level alone) from above with its name and par into
   // this folder (one PNG each and a contact sheet, levels.png), then quit.
   std::optional<std::string> preview_dir;
+  // The seed of the world's random numbers (splashes, floors, made-up scores). Without it each
+  // run takes a fresh one, except the demo, which plays the same game every time.
+  std::optional<uint32_t> seed;
   int width = 540;
   int height = 960;
 };
+
+// The demo's seed when none is given.
+inline constexpr uint32_t kDemoSeed = 20261223u;
+// The seed this run's world starts from: --seed, the demo's, else a fresh one.
+uint32_t world_seed(const GameOptions& options);
 
 // Parses the command line; on a bad option prints usage to stderr and returns nothing.
 std::optional<GameOptions> parse_options(int argc, char** argv);

@@ -5,12 +5,13 @@
 #include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 #include "profile/game_settings.h"
+#include "profile/stored_count.h"
 
 engine::Ref<MainMenu> MainMenu::mainMenu;
 
 int MainMenu::LevelNumber() {
   engine::World* world = engine::World::current();
-  return world ? world->settings().get_int(LevelNumberPrefString, 0) : 0;
+  return world ? ReadStoredCount(world->settings(), LevelNumberPrefString) : 0;
 }
 
 void MainMenu::LevelNumber(int value) {

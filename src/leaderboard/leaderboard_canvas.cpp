@@ -1,7 +1,6 @@
 #include "leaderboard/leaderboard_canvas.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "flow/text_format.h"
@@ -9,15 +8,36 @@
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
+#include "platform/device/number_format.h"
 #include "profile/game_settings.h"
 
 namespace {
 
-// Whole number with its thousands grouped: 1234567 -> "1,234,567".
-std::string Grouped(int value) {
-  std::string digits = std::to_string(std::llabs(static_cast<long long>(value)));
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(i, ",");
-  return value < 0 ? "-" + digits : digits;
+// A name as a row can draw it on its one line: control characters (C0, DEL, C1, and the line
+// and paragraph separators) are dropped; everything else stays as the player typed it.
+std::string WithoutControls(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (size_t i = 0; i < name.size(); ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c < 0x20 || c == 0x7F) continue;
+    if (c == 0xC2 && i + 1 < name.size()) {
+      const auto next = static_cast<unsigned char>(name[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) {
+        ++i;
+        continue;
+      }
+    }
+    if (c == 0xE2 && i + 2 < name.size() && static_cast<unsigned char>(name[i + 1]) == 0x80) {
+      const auto last = static_cast<unsigned char>(name[i + 2]);
+      if (last == 0xA8 || last == 0xA9) {
+        i += 2;
+        continue;
+      }
+    }
+    out += name[i];
+  }
+  return out;
 }
 
 // "{0} <sprite={1}>": the name part of a username value and its country's flag glyph. A
@@ -25,7 +45,8 @@ std::string Grouped(int value) {
 // table shows the name alone.
 std::string NameAndFlag(std::string_view usernameValue, int countryIndex) {
   // Names come from every player's table entry: shown as typed, never read as tags.
-  const std::string name = engine::RichText::escape(GameSettings::DisplayName(usernameValue));
+  const std::string name =
+      engine::RichText::escape(WithoutControls(GameSettings::DisplayName(usernameValue)));
   const GameSettings* settings = GameSettings::gameSettings.get();
   if (!settings || !settings->flagsSpriteAsset || countryIndex < 0 ||
       countryIndex >= static_cast<int>(settings->Flags().size()))
@@ -50,7 +71,7 @@ void LeaderboardEntryUI::Set(const std::string& username, int score, bool ownEnt
         dontIncludeRank
             ? username
             : FormatText("{0}. {1}", {std::to_string(transform().sibling_index() + 1), username});
-  if (scoreText) scoreText->text = "Score: " + Grouped(score);
+  if (scoreText) scoreText->text = "Score: " + engine::format_whole_number(score);
 }
 
 void LeaderboardCanvas::Open() {

@@ -1,12 +1,15 @@
 #include "leaderboard/panel_username.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "flow/main_menu.h"
 #include "flow/toast.h"
 #include "platform/core/log.h"
 #include "platform/core/transform.h"
+#include "platform/scene/world.h"
 #include "platform/ui/graphic.h"
 #include "profile/game_settings.h"
 
@@ -52,13 +55,37 @@ std::string PanelUsername::CleanName(std::string_view utf8) {
   return clean;
 }
 
+std::string PanelUsername::DrawableName(std::string_view utf8,
+                                        const engine::GlyphCoverage& coverage) {
+  std::string kept;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const size_t length = std::min(SequenceLength(lead), utf8.size() - i);
+    char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k)
+      code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    if (coverage.covers(code)) kept += utf8.substr(i, length);
+    i += length;
+  }
+  return kept;
+}
+
 void PanelUsername::on_start() {
   if (!nameText) return;
   // The panel keeps the limit itself, so that marks it drops never count against it.
   nameText->character_limit = 0;
   engine::Ref<engine::InputField> field = nameText;
-  nameText->on_value_changed = [field](const std::string& typed) {
-    const std::string clean = CleanName(typed);
+  // What no shipped font draws is refused as it is typed, with a word why: it would show as
+  // an empty box in the field and on every leaderboard.
+  std::optional<engine::GlyphCoverage> coverage = engine::GlyphCoverage::load(world().resources());
+  engine::Ref<PanelUsername> self(this);
+  nameText->on_value_changed = [field, self, coverage](const std::string& typed) {
+    std::string clean = CleanName(typed);
+    if (coverage) {
+      std::string drawable = DrawableName(clean, *coverage);
+      if (drawable != clean && self) self->ShowToast(UndrawableMessage);
+      clean = std::move(drawable);
+    }
     if (field && clean != typed) field->set_text(clean);
   };
   if (!nameText->text.empty()) nameText->set_text(nameText->text);

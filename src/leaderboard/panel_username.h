@@ -7,6 +7,7 @@
 #include "platform/core/component.h"
 #include "platform/core/game_object.h"
 #include "platform/core/object.h"
+#include "platform/ui/glyph_coverage.h"
 #include "platform/ui/input_field.h"
 
 // The second step of the first run: the player types a name and picks a country from a list
@@ -22,6 +23,9 @@ class PanelUsername : public engine::Component {
   static constexpr size_t MinNameUnits = 5;
   static constexpr std::string_view EmptyNameMessage = "Please enter username.";
   static constexpr std::string_view ShortNameMessage = "Username is too short.";
+  // Shown when a typed character is one the game's fonts cannot draw (it is left out).
+  static constexpr std::string_view UndrawableMessage =
+      "That character can't be shown in names. Please use another.";
 
   engine::Ref<engine::InputField> nameText;
   engine::Ref<engine::GameObject> list;
@@ -42,6 +46,8 @@ class PanelUsername : public engine::Component {
   // isolates), which would garble a leaderboard row. The field itself drops malformed bytes
   // and control characters.
   static std::string CleanName(std::string_view utf8);
+  // The name without the characters that `coverage` does not draw.
+  static std::string DrawableName(std::string_view utf8, const engine::GlyphCoverage& coverage);
 
   void on_start() override;
 

@@ -12,6 +12,7 @@
 #include "platform/tween/tween.h"
 #include "platform/ui/event_system.h"
 #include "profile/custom_encryption.h"
+#include "profile/stored_count.h"
 
 engine::Ref<GameSettings> GameSettings::gameSettings;
 
@@ -29,6 +30,11 @@ engine::SettingsStore* Store() {
 int ReadInt(std::string_view key, int fallback) {
   engine::SettingsStore* store = Store();
   return store ? store->get_int(key, fallback) : fallback;
+}
+
+int ReadCount(std::string_view key) {
+  engine::SettingsStore* store = Store();
+  return store ? ReadStoredCount(*store, key) : 0;
 }
 
 void WriteInt(std::string_view key, int value) {
@@ -50,13 +56,14 @@ void WriteFlag(std::string_view key, bool on) {
 }  // namespace
 
 int GameSettings::CoinsAmount() {
-  return ReadInt(CoinsPrefString, DefaultCoinsAmount);
+  static_assert(DefaultCoinsAmount == 0, "a missing balance reads as a count does");
+  return ReadCount(CoinsPrefString);
 }
 void GameSettings::CoinsAmount(int value) {
   WriteInt(CoinsPrefString, value);
 }
 int GameSettings::TotalEarnings() {
-  return ReadInt(TotalEarningsPrefString, 0);
+  return ReadCount(TotalEarningsPrefString);
 }
 void GameSettings::TotalEarnings(int value) {
   WriteInt(TotalEarningsPrefString, value);

@@ -83,6 +83,12 @@ TEST(LevelCheck, PaintMustStandOutFromEveryTargetAndFloor) {
   target.color = {0.2f, 0.7f, 0.65f, 1};
   level.targets = {target};
   EXPECT_TRUE(app::color_faults(level, {}).empty());
+  // A target in the Candy path's own pink is fine: the path's dark rim reads over it.
+  app::LevelData own_colour = level;
+  own_colour.paint = {0.2f, 0.5f, 1.0f, 1};
+  own_colour.targets[0].color = {1.0f, 0.42f, 0.7f, 1};
+  EXPECT_TRUE(app::color_faults(own_colour, {}).empty())
+      << testing::PrintToString(app::color_faults(own_colour, {}));
 
   const struct {
     const char* what;
@@ -95,7 +101,9 @@ TEST(LevelCheck, PaintMustStandOutFromEveryTargetAndFloor) {
       {"a ground as dark as a ball's path",
        target.color,
        {{0.24f, 0.25f, 0.3f, 1}},
-       "path of 07Zebra"},
+       "path of 07Zebra and floor"},
+      // Over a target neither the dark path nor its near-black rim would read.
+      {"a target as dark as a ball's path", {0.22f, 0.22f, 0.26f, 1}, {}, "path of 07Zebra"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,5 +1,6 @@
 // The contact sweep finds, for each heading, the very targets the plain rule finds: every
-// frame end of the flight measured against every target, two in a row close enough.
+// straight piece of the flight between two frame ends (from the ball's rest) measured against
+// every target.
 
 #include "app/bot/contact_sweep.h"
 
@@ -19,24 +20,23 @@ using testing_support::LevelTest;
 
 constexpr float kDt = 1.0f / 60;
 
-std::vector<int> touched_frame_by_frame(const std::vector<engine::Vec3>& trail,
+std::vector<int> touched_piece_by_piece(engine::Vec3 from, const std::vector<engine::Vec3>& trail,
                                         const std::vector<app::Footprint>& targets, float reach) {
   std::vector<int> hit;
   for (size_t t = 0; t < targets.size(); ++t) {
-    bool before = false;
-    for (const engine::Vec3& p : trail) {
-      bool now = app::segment_distance(targets[t], {p.x, p.z}, {p.x, p.z}) < reach;
-      if (now && before) {
+    engine::Vec3 a = from;
+    for (const engine::Vec3& b : trail) {
+      if (app::segment_distance(targets[t], {a.x, a.z}, {b.x, b.z}) < reach) {
         hit.push_back(static_cast<int>(t));
         break;
       }
-      before = now;
+      a = b;
     }
   }
   return hit;
 }
 
-TEST_F(LevelTest, ContactSweepFindsWhatEveryFrameEndFinds) {
+TEST_F(LevelTest, ContactSweepFindsWhatEveryPieceOfTheFlightFinds) {
   // Sixty round targets in the open, and turned boxes among walls.
   for (int level : {26, 42}) {
     SCOPED_TRACE(level);
@@ -56,7 +56,7 @@ TEST_F(LevelTest, ContactSweepFindsWhatEveryFrameEndFinds) {
         query.forward = app::heading_forward(heading);
         app::predict_path(world.physics(), query, route);
         app::FlightModel::simulate(route, from, app::geometry::kBallHome, kDt, trail);
-        const std::vector<int> expected = touched_frame_by_frame(trail, targets, reach);
+        const std::vector<int> expected = touched_piece_by_piece(from, trail, targets, reach);
         ASSERT_EQ(sweep.touched(route, from, app::geometry::kBallHome), expected)
             << "heading " << heading << ", reach " << reach;
         touching += expected.empty() ? 0 : 1;

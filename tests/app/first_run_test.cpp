@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,10 +8,13 @@
 #include "flow/main_menu.h"
 #include "flow/toast.h"
 #include "leaderboard/panel_username.h"
+#include "platform/audio/audio_source.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/scroll_rect.h"
 #include "profile/game_settings.h"
+#include "profile/sounds_manager.h"
+#include "shop/shop_button.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -173,6 +177,33 @@ TEST_F(FirstRunTest, AnyTypedTextIsStoredWholeUpToTheLongestNameAndNothingElseCh
   EXPECT_FALSE(store.has_key("LevelNumber"));
 }
 
+// Every character the field keeps is one the shipped fonts draw; what none draws is refused as
+// it is typed, with a toast, and the rest of the typing stays.
+TEST_F(FirstRunTest, ANameKeepsOnlyWhatTheFontsDrawAndSaysWhy) {
+  store.set_int("GDPR", 1);
+  WaitForTitle();
+  const struct {
+    const char* typed;
+    const char* kept;
+    bool refused;
+  } cases[] = {
+      {"Zo\u00eb\U0001F3AF\U0001F525\U0001F642", "Zo\u00eb\U0001F3AF\U0001F525\U0001F642", false},
+      {"\u0394\u03b9\u03ac\u0436\u05e9\u05dc\u0645\u0631",
+       "\u0394\u03b9\u03ac\u0436\u05e9\u05dc\u0645\u0631",
+       false},                                       // Greek, Cyrillic, Hebrew, Arabic
+      {"Li\u4e2d\u6587ly", "Lily", true},            // Chinese: no shipped font has it
+      {"Old\U00010400\U0001D11Eie", "Oldie", true},  // Deseret and a musical clef
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kept);
+    Username().nameText->set_text("");
+    step_seconds(3);  // any earlier toast has gone
+    Type(c.typed);
+    EXPECT_EQ(Username().nameText->text, c.kept);
+    EXPECT_EQ(ToastText() == PanelUsername::UndrawableMessage, c.refused) << ToastText();
+  }
+}
+
 TEST_F(FirstRunTest, TheLastCountryChosenIsStored) {
   store.set_int("GDPR", 1);
   WaitForTitle();
@@ -253,7 +284,14 @@ TEST_F(FirstRunTest, ACountryIndexOutsideTheListShowsNoFlag) {
 
 TEST_F(FirstRunTest, ThePrivacyPolicyOpensTheShippedDocument) {
   WaitForTitle();
+  const auto clicks = [] {
+    const auto& played = GameSettings::gameSettings->soundsManager->sfxSource->history();
+    return std::count_if(played.begin(), played.end(),
+                         [](const engine::AudioSource::Played& p) { return p.clip == "Click"; });
+  };
+  const auto before = clicks();
   Tap("Privacy Policy");
+  EXPECT_EQ(clicks() - before, 1) << "one press, one click";
   ASSERT_EQ(device.opened_urls.size(), 1u);
   const std::string& url = device.opened_urls[0];
   EXPECT_EQ(url.rfind("file:///", 0), 0u) << url;
@@ -273,6 +311,30 @@ TEST(FirstRunPlayTest, PlayLoadsTheSceneOfTheLevelReached) {
     run.Tap("Play Button");
     EXPECT_EQ(run.world.active_scene_index(), c.scene) << c.level_number;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The menu's shop button shows the live picture of the ball in use and follows a change made
+// in the shop within a quarter of a second.
+TEST(MenuShopButtonTest, ShowsTheBallInUseAndFollowsAChange) {
+  FirstRun run;
+  run.store.set_int("GDPR", 1);
+  run.store.set_string("Username", "Bob,AMAAmVwK3Ag=");
+  run.WaitForTitle();
+  engine::GameObject* button = run.world.find("Shop Button");
+  ASSERT_NE(button, nullptr);
+  const ShopButton* shop_button = button->get_component<ShopButton>();
+  ASSERT_NE(shop_button, nullptr);
+  ASSERT_TRUE(shop_button->currentBallImage);
+  EXPECT_TRUE(shop_button->currentBallImage->game_object().active_in_hierarchy());
+  const auto& textures = GameSettings::gameSettings->BallTextures();
+  EXPECT_EQ(shop_button->currentBallImage->texture, textures[0]);
+  run.store.set_int("CurrentBall", 3);
+  run.step_seconds(0.27f);
+  EXPECT_EQ(shop_button->currentBallImage->texture, textures[3]);
 }
 
 }  // namespace

@@ -39,7 +39,9 @@ class ShopScreenTest : public testing_support::WorldTest {
     shop = BallShop::ballShop();
   }
 
-  engine::Transform& Items() const { return *shop->background->transform().find("Items"); }
+  engine::Transform& Items() const {
+    return *shop->background->transform().find("Items View")->find("Items");
+  }
   // Presses and releases the pointer on the middle of an element.
   void Tap(const engine::GameObject& element) {
     const engine::Rect r = element.get_component<engine::RectTransform>()->screen_rect();

@@ -20,8 +20,10 @@
 #include "platform/curl/http_tree_database.h"
 #include "platform/sqlite/embedded_tree_database.h"
 #include "platform/ui/canvas.h"
+#include "profile/coins_text.h"
 #include "profile/custom_encryption.h"
 #include "profile/game_settings.h"
+#include "support/number_locale.h"
 #include "support/stub_service.h"
 #include "support/temp_dir.h"
 #include "support/world_fixture.h"
@@ -93,6 +95,8 @@ class LeaderboardWorld : public testing_support::WorldTest {
   bool PanelOpen() const { return canvas->panel->active_self(); }
   std::string ToastText() const { return settings->toast->text->text; }
 
+  // Scores group as under a comma-grouping device unless a test sets its own.
+  testing_support::ScopedNumberLocale grouping{L','};
   GameSettings* settings;
   LeaderboardCanvas* canvas;
   LeaderboardDatabase* database;
@@ -380,6 +384,58 @@ TEST_F(LeaderboardTest, RowsShowRankNameFlagAndScore) {
   EXPECT_EQ(canvas->entries[9]->scoreText->text, "Score: 91");
 }
 
+// The scores and the coin labels are written by the one formatter, in the device's grouping.
+TEST_F(LeaderboardTest, ScoresAndCoinsGroupTheDevicesWay) {
+  auto& coins_object = object("Coins");
+  auto& coins = coins_object.add_component<CoinsText>();
+  coins.text = object("Label", &coins_object.transform()).add_component<engine::RichText>();
+  GameSettings::CoinsAmount(1234567);
+  store.set_string("Username", "Ann,AMAAmVwK3Ag=");
+  store.set_int("TotalEarnings", 1234567);
+  Settle();
+  Write(GameSettings::Username(), 1234567, 0);
+  database->ReadData();
+  Settle();
+  struct Case {
+    wchar_t separator;
+    const char* grouped;
+  };
+  for (const Case& c :
+       {Case{L'.', "1.234.567"}, Case{L'\u202F', "1\u202F234\u202F567"}, Case{L',', "1,234,567"}}) {
+    testing_support::ScopedNumberLocale device(c.separator);
+    SCOPED_TRACE(c.grouped);
+    canvas->Open();
+    canvas->Populate(database->leaderboardEntries);
+    coins.SetText();
+    const std::string score = std::string("Score: ") + c.grouped;
+    EXPECT_EQ(canvas->entries[0]->scoreText->text, score);
+    EXPECT_EQ(canvas->personalEntry->scoreText->text, score);
+    EXPECT_EQ(coins.text->text, c.grouped);
+  }
+}
+
+// Names from other clients may be long or hold control characters: each row shows one line,
+// the controls dropped, the flag kept (the ellipsis itself is drawn, see the render tests).
+TEST_F(LeaderboardTest, ControlCharactersInANameAreDropped) {
+  struct Case {
+    const char* key;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"Ann\nBo,1", "1. AnnBo <sprite=1>"},
+      {"\tTab\x7F\r,1", "1. Tab <sprite=1>"},
+      {"C1\xC2\x85\xC2\x9F"
+       "end,1",
+       "1. C1end <sprite=1>"},
+      {"line\xE2\x80\xA8sep\xE2\x80\xA9,1", "1. linesep <sprite=1>"},
+      {"Zo\xC3\xAB\xF0\x9F\x8E\xAF,1", "1. Zo\xC3\xAB\xF0\x9F\x8E\xAF <sprite=1>"},
+  };
+  for (const Case& c : cases) {
+    canvas->Populate({{c.key, 10, 0}});
+    EXPECT_EQ(canvas->entries[0]->usernameText->text, c.shown) << c.key;
+  }
+}
+
 // On the online service: a stand-in on loopback that keeps entries the way the service does
 // and answers the top list highest first, an order the client must not rely on.
 class ServiceFirst {
@@ -435,7 +491,9 @@ TEST_F(LeaderboardOnlineTest, TheClientWritesAndReadsThroughTheService) {
   database->ReadData();
   Settle();
   EXPECT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[hostile], Json({{"S", 500}, {"C", 2}}));
+  // The entry's two writes may land in either order, so it is compared as a value, whatever
+  // the order of its members.
+  EXPECT_EQ(nlohmann::json(entries[hostile]), nlohmann::json({{"S", 500}, {"C", 2}}));
   EXPECT_EQ(database->leaderboardEntries,
             (std::vector<LeaderboardEntry>{{"Bob,AMAAmVwK3Ag=", 950, 0}, {hostile, 500, 2}}));
   EXPECT_EQ(canvas->entries[1]->usernameText->text, "2. Zoë/../S <sprite=0>");

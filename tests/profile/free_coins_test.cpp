@@ -198,9 +198,12 @@ TEST_F(FreeCoinsTest, CoinLabelsFollowTheBalanceWithinHalfASecond) {
   GameSettings::CoinsAmount(1234567);
   step_seconds(0.15f);
   EXPECT_EQ(coins_text.text->text, engine::format_whole_number(1234567));
-  GameSettings::CoinsAmount(-5);
+  GameSettings::CoinsAmount(7);
   step_seconds(0.5f);
-  EXPECT_EQ(coins_text.text->text, "-5");
+  EXPECT_EQ(coins_text.text->text, "7");
+  GameSettings::CoinsAmount(-5);  // as only an edited file holds it: read as 0
+  step_seconds(0.5f);
+  EXPECT_EQ(coins_text.text->text, "0");
 }
 
 }  // namespace

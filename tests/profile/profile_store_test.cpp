@@ -3,8 +3,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 
+#include "flow/main_menu.h"
+#include "platform/core/saturating.h"
 #include "platform/scene/world.h"
 #include "platform/sqlite/sqlite_settings_store.h"
 #include "profile/free_coins.h"
@@ -79,6 +82,36 @@ TEST_F(ProfileStoreTest, FlagsOtherThanOneReadOff) {
     store.set_int(key, 1);
     EXPECT_TRUE(read()) << key;
   }
+}
+
+// Counts that an edited or damaged file holds below 0 read as 0, with one error line per value.
+TEST_F(ProfileStoreTest, NegativeStoredCountsReadAsZeroWithOneErrorLine) {
+  const std::pair<const char*, std::function<int()>> counts[] = {
+      {"LevelNumber", [] { return MainMenu::LevelNumber(); }},
+      {"CoinsPrefString", [] { return GameSettings::CoinsAmount(); }},
+      {"TotalEarnings", [] { return GameSettings::TotalEarnings(); }},
+  };
+  for (const auto& [key, read] : counts) {
+    SCOPED_TRACE(key);
+    for (int value : {std::numeric_limits<int>::min(), -1}) {
+      engine::Log::clear_captured();
+      store.set_int(key, value);
+      EXPECT_EQ(read(), 0) << value;
+      EXPECT_EQ(read(), 0) << value;
+      EXPECT_EQ(errors_containing(key), 1) << value;
+      EXPECT_EQ(store.get_int(key, 7), value) << "reading changes nothing stored";
+    }
+    engine::Log::clear_captured();
+    for (int value : {0, 1, std::numeric_limits<int>::max()}) {
+      store.set_int(key, value);
+      EXPECT_EQ(read(), value);
+    }
+    EXPECT_EQ(errors_containing(key), 0);
+  }
+  // A level completed on top of such a number starts the count again from 0.
+  store.set_int("LevelNumber", std::numeric_limits<int>::min());
+  MainMenu::LevelNumber(engine::saturating_add(MainMenu::LevelNumber(), 1));
+  EXPECT_EQ(store.get_int("LevelNumber"), 1);
 }
 
 TEST_F(ProfileStoreTest, UsernameStoresTheNameAndTheEncodedTime) {

@@ -43,7 +43,10 @@ class CorsServiceTest : public ::testing::Test {
     return cors;
   }
   support::RedisServer redis_;
-  testing::ServiceUnderTest service_{redis_.port(), {.writes_per_second = 0}, policy()};
+  testing::ServiceUnderTest service_{redis_.socket(),
+                                     {.writes_per_second = 0},
+                                     testing::ServiceUnderTest::test_limits(),
+                                     policy()};
 };
 
 TEST_F(CorsServiceTest, AnAllowedOriginsPreflightAndAnswersCarryTheHeaders) {

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "child_process.h"
@@ -27,31 +29,36 @@ constexpr int kMaxWritesPerWriter = 400;
 
 class ServiceProcess {
  public:
-  ServiceProcess(int redis_port, const std::string& log)
-      : port_(support::free_loopback_port()), redis_port_(redis_port), log_(log) {}
+  ServiceProcess(std::string redis_socket, const std::string& log)
+      : port_(support::free_loopback_port()), redis_socket_(std::move(redis_socket)), log_(log) {}
 
   int port() const { return port_; }
 
+  // Starts it on the port it had; when another program took that port in between (the child
+  // exits at once as it cannot listen), on a fresh one, which the writers then follow.
   void start() {
-    process_ = std::make_unique<support::ChildProcess>(
-        std::vector<std::string>{RP_SCORES_BINARY, "--port", std::to_string(port_), "--redis-port",
-                                 std::to_string(redis_port_), "--write-rate", "0", "--threads",
-                                 "16"},
-        log_);
-    httplib::Client client("127.0.0.1", port_);
-    client.set_connection_timeout(0, 200'000);
-    for (int i = 0; i < 250; ++i) {  // at most ~5 s
-      if (client.Get("/health")) return;
-      if (!process_->alive()) break;
-      std::this_thread::sleep_for(20ms);
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      if (attempt > 0) port_ = support::free_loopback_port();
+      process_ = std::make_unique<support::ChildProcess>(
+          std::vector<std::string>{RP_SCORES_BINARY, "--port", std::to_string(port_),
+                                   "--redis-socket", redis_socket_, "--write-rate", "0",
+                                   "--claims-per-hour", "0", "--threads", "16"},
+          log_);
+      httplib::Client client("127.0.0.1", port_);
+      client.set_connection_timeout(0, 200'000);
+      for (int i = 0; i < 250; ++i) {  // at most ~5 s
+        if (client.Get("/health")) return;
+        if (!process_->alive()) break;
+        std::this_thread::sleep_for(20ms);
+      }
     }
     throw std::runtime_error("the service does not answer; see " + log_);
   }
   void kill() { process_.reset(); }
 
  private:
-  int port_;
-  int redis_port_;
+  std::atomic<int> port_;
+  std::string redis_socket_;
   std::string log_;
   std::unique_ptr<support::ChildProcess> process_;
 };
@@ -63,7 +70,7 @@ struct PlayerRecord {
 
 TEST(CrashRecoveryTest, AcknowledgedWritesSurviveKillNineOfRedisAndService) {
   support::RedisServer redis;
-  ServiceProcess service(redis.port(), (redis.folder() / "service.log").string());
+  ServiceProcess service(redis.socket(), (redis.folder() / "service.log").string());
   service.start();
 
   std::atomic<bool> stop = false;
@@ -73,15 +80,21 @@ TEST(CrashRecoveryTest, AcknowledgedWritesSurviveKillNineOfRedisAndService) {
   std::vector<std::thread> writers;
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
-      httplib::Client client("127.0.0.1", service.port());
-      client.set_connection_timeout(0, 200'000);
-      client.set_read_timeout(2, 0);
+      int port = 0;
+      std::unique_ptr<httplib::Client> connection;
       const std::string secret = "crash-writer-" + std::to_string(w) + "-0123456789";
       for (int n = 0; n < kMaxWritesPerWriter && !stop; ++n) {
         const std::string key =
             "p" + std::to_string(w) + "," + std::to_string(n % kPlayersPerWriter);
         const int score = n + 1;
         const int country = n % 200;
+        if (port != service.port()) {
+          port = service.port();
+          connection = std::make_unique<httplib::Client>("127.0.0.1", port);
+          connection->set_connection_timeout(0, 200'000);
+          connection->set_read_timeout(2, 0);
+        }
+        httplib::Client& client = *connection;
         {
           std::lock_guard lock(records_mutex);
           records[key].possible_countries.push_back(country);

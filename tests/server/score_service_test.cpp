@@ -1,10 +1,14 @@
 #include "score_service.h"
 
 #include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
 
 #include <atomic>
+#include <latch>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "redis_server.h"
 #include "support/service_under_test.h"
@@ -23,7 +27,7 @@ class ScoreServiceTest : public ::testing::Test {
  protected:
   // The write rate limit is off unless a test is about it.
   explicit ScoreServiceTest(ScoreService::Settings settings = {.writes_per_second = 0})
-      : service_(redis_.port(), settings), client_(service_.client()) {}
+      : service_(redis_.socket(), settings), client_(service_.client()) {}
 
   int status_of(const httplib::Result& result) { return result ? result->status : -1; }
 
@@ -269,6 +273,53 @@ TEST_F(ScoreServiceRateTest, WritesPastTheBurstAreRefusedPerSecret) {
   EXPECT_EQ(refused->get_header_value("Retry-After"), "1");
   EXPECT_EQ(top(10).dump(), R"({"gus":{"S":3}})");
   EXPECT_EQ(status_of(put_value(*client_, "hal", "S", "7", kMallory)), 200);
+}
+
+// EVALSHA calls Redis has run so far.
+long evalsha_calls(const std::string& socket) {
+  redisContext* context = redisConnectUnix(socket.c_str());
+  auto* reply = static_cast<redisReply*>(redisCommand(context, "INFO commandstats"));
+  std::string info = reply && reply->str ? std::string(reply->str, reply->len) : "";
+  if (reply) freeReplyObject(reply);
+  redisFree(context);
+  size_t at = info.find("cmdstat_evalsha:calls=");
+  return at == std::string::npos ? 0 : std::stol(info.substr(at + 22));
+}
+
+class ScoreServiceTopCacheTest : public ScoreServiceTest {
+ protected:
+  // A long time-out, so that only writes drop the cache however slow the machine is.
+  ScoreServiceTopCacheTest()
+      : ScoreServiceTest({.writes_per_second = 0, .top_cache = std::chrono::minutes(1)}) {}
+};
+
+TEST_F(ScoreServiceTopCacheTest, ReadersThatMissTheCacheTogetherShareOneRead) {
+  constexpr int kRounds = 20, kReaders = 32;
+  write_pair("leader", 100, 1, kAlice);
+  top(10);  // every script loaded
+  const long before = evalsha_calls(redis_.socket());
+  for (int round = 0; round < kRounds; ++round) {
+    write_pair("leader", 200 + round, 1, kAlice);  // reaches the top: the cache is dropped
+    std::latch start(kReaders);
+    std::atomic<int> served = 0;
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r)
+      readers.emplace_back([&] {
+        HttpRequest request;
+        request.method = "GET";
+        request.target = "/scores?orderBy=S&limitToLast=10";
+        HttpResponse response;
+        start.arrive_and_wait();
+        service_.service().handle(request, response);
+        if (response.status == 200 &&
+            response.body == R"({"leader":{"S":)" + std::to_string(200 + round) + R"(,"C":1}})")
+          ++served;
+      });
+    for (auto& reader : readers) reader.join();
+    EXPECT_EQ(served, kReaders) << "round " << round;
+  }
+  // Two writes (S and C) a round, and one top read.
+  EXPECT_EQ(evalsha_calls(redis_.socket()) - before, kRounds * 3);
 }
 
 TEST_F(ScoreServiceTest, RedisDownAnswers503AndRecoversWithoutARestart) {

@@ -154,10 +154,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Purchase{INT_MAX, 2, true, INT_MAX - 300, ""},
                       Purchase{99, 1, false, 99, "You need 1 more coins to unlock Candy BALL."},
                       Purchase{0, 2, false, 0, "You need 300 more coins to unlock Ocean BALL."},
-                      // A negative balance never buys, and the missing amount does not wrap.
-                      Purchase{-50, 1, false, -50, "You need 150 more coins to unlock Candy BALL."},
-                      Purchase{INT_MIN, 2, false, INT_MIN,
-                               "You need 2147483647 more coins to unlock Ocean BALL."}));
+                      // A negative stored balance (an edited or damaged file) reads as 0: it
+                      // never buys, and the missing amount is the whole price.
+                      Purchase{-50, 1, false, 0, "You need 100 more coins to unlock Candy BALL."},
+                      Purchase{INT_MIN, 2, false, 0,
+                               "You need 300 more coins to unlock Ocean BALL."}));
 
 TEST_F(BallShopTest, ChoosingAnOwnedBallMovesUsingAndEveryPressRaisesThePurchaseEvent) {
   int raised = 0;

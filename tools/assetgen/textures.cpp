@@ -236,9 +236,17 @@ bool write_path_textures(const std::string& folder) {
     d = std::max(d, dy - 24);
     return white(coverage(d));
   });
+  // Dashes with a dark rim: the game tints the line by the ball's path colour, which leaves the
+  // rim near black, so the path reads over any floor or target, even one of its own colour.
+  // The rim's shade is kPathOutlineShade in src/app/level/ball_skins.h.
   Picture dashes(128, 64);
-  dashes.paint(
-      [](float x, float y) { return white(coverage(rounded_box(x, y, 64, 32, 34, 16, 16))); });
+  dashes.paint([](float x, float y) {
+    const float core = coverage(rounded_box(x, y, 64, 32, 34, 16, 16));
+    const float rim = coverage(rounded_box(x, y, 64, 32, 41, 23, 23));
+    Rgba c = mix(rgb(0x1F1F1F), rgb(0xFFFFFF), core);
+    c.a = rim;
+    return c;
+  });
   return arrows.save(folder + "/path_arrows.png") && dashes.save(folder + "/path_dashes.png");
 }
 

@@ -53,12 +53,12 @@ def _():
     return [], on_path(14, [(0, f) for f in (0.3, 0.5, 0.7, 0.88)])
 
 
-@level("First Bank", "lilac", 2, "cylinder")
+@level("First Bank", "lilac", 1, "cylinder")
 def _():
     return [], on_path(40, [(1, 0.3), (1, 0.5), (1, 0.7)]) + [(-0.4, -0.25), (0.25, 0.75)]
 
 
-@level("Fork in the Road", "ice", 2, "cylinder")
+@level("Fork in the Road", "ice", 1, "cylinder")
 def _():
     return [], on_path(-22, [(0, 0.35), (0, 0.55), (0, 0.75)]) + \
         on_path(22, [(0, 0.45), (0, 0.75)])
@@ -79,14 +79,14 @@ def _():
     return [], on_path(33, [(1, 0.45), (1, 0.7)]) + on_path(-57, [(1, 0.3), (2, 0.6)])
 
 
-@level("Far Row", "grape", 2, "cylinder")
+@level("Far Row", "grape", 1, "cylinder")
 def _():
     return [], line((-0.36, 0.85), (0.36, 0.85), 5)
 
 
 # --- Variety ---------------------------------------------------------------------------
 
-@level("Diamond", "cream", 2)
+@level("Diamond", "cream", 1)
 def _():
     walls = [post("Diamond", 0, 0.35, 0.16)]
     return walls, [(0, 0.1), (-0.25, 0.35), (0.25, 0.35), (0, 0.62), (-0.3, 0.8), (0.3, 0.8)]
@@ -127,14 +127,14 @@ def _():
                    (0.35, 0.65)]
 
 
-@level("Angled Mirror", "deep", 2)
+@level("Angled Mirror", "deep", 1)
 def _():
     walls = [wall("Mirror", 0.1, 0.5, 0.45, rotation=30)]
     return walls, [(-0.3, 0.35), (-0.3, 0.65), (0.35, 0.85), (0.38, 0.2), (-0.1, 0.88),
                    (0.0, 0.05), (0.35, 0.55)]
 
 
-@level("Big Burst", "grape", 3)
+@level("Big Burst", "grape", 2)
 def _():
     return [], grid(-0.36, 0.36, 0.05, 0.85, 5, 6)
 
@@ -154,7 +154,7 @@ def _():
                    (0.38, 0.35), (0, 0.0)]
 
 
-@level("Checkerboard", "ice", 3)
+@level("Checkerboard", "ice", 2)
 def _():
     return [], [(x, z) for (x, z) in grid(-0.4, 0.4, -0.2, 0.9, 7, 7)
                 if round((x + 0.4) / 0.1333 + (z + 0.2) / 0.1833) % 2 == 0]
@@ -193,13 +193,13 @@ def _():
                    (-0.2, 0.0), (0.2, 0.0), (0, 0.6)]
 
 
-@level("Lantern", "grape", 2)
+@level("Lantern", "grape", 1)
 def _():
     walls = [post("Lantern", 0, 0.45, 0.2)]
     return walls, ring(0, 0.45, 0.26, 10, 18)
 
 
-@level("Trapdoor", "cream", 2)
+@level("Trapdoor", "cream", 1)
 def _():
     walls = [wall("Door Left", -0.3, 0.35, 0.4), wall("Door Right", 0.32, 0.35, 0.36)]
     return walls, [(-0.3, 0.6), (0.3, 0.6), (0, 0.85), (-0.35, 0.9), (0.35, 0.9), (0.05, 0.5),
@@ -213,7 +213,7 @@ def _():
                    (0.4, 0.4), (0, 0.8), (0, 0.0)]
 
 
-@level("Starburst", "ice", 3, "cylinder")
+@level("Starburst", "ice", 2, "cylinder")
 def _():
     # A centre and eight rays of three.
     rays = [ring(0, 0.45, radius, 8) for radius in (0.14, 0.28, 0.42)]
@@ -233,7 +233,7 @@ def _():
                    (-0.3, 0.45), (0.3, 0.45)]
 
 
-@level("Hidden Nook", "mint", 2, "cylinder")
+@level("Hidden Nook", "mint", 1, "cylinder")
 def _():
     walls = [wall("Nook Roof", 0.3, 0.55, 0.36), wall("Nook Side", 0.14, 0.7, 0.26, rotation=90)]
     return walls, [(0.36, 0.68), (0.36, 0.82), (-0.3, 0.3), (-0.3, 0.7), (0.3, 0.2),
@@ -254,14 +254,14 @@ def _():
 
 # --- Challenge -------------------------------------------------------------------------
 
-@level("Needle", "grape", 3)
+@level("Needle", "grape", 2)
 def _():
     walls = [wall("Barrier Left", -0.29, 0.45, 0.42), wall("Barrier Right", 0.29, 0.45, 0.42)]
     return walls, [(-0.3, 0.7), (0, 0.7), (0.3, 0.7), (-0.15, 0.9), (0.15, 0.9), (0, 0.2),
                    (-0.42, 0.32), (0.42, 0.32), (-0.42, 0.95), (0.42, 0.95)]
 
 
-@level("Vault", "cream", 3, "cylinder")
+@level("Vault", "cream", 2, "cylinder")
 def _():
     walls = [wall("Vault Back", 0, 0.85, 0.4), wall("Vault Left", -0.2, 0.65, 0.4, rotation=90),
              wall("Vault Right", 0.2, 0.65, 0.4, rotation=90), wall("Vault Lid", 0.09, 0.45, 0.18)]
@@ -294,7 +294,7 @@ def _():
                    (0, 0.3), (-0.3, 0.35), (0.3, 0.35), (-0.42, -0.3), (0.42, -0.3)]
 
 
-@level("Pinball", "mint", 3, "cylinder")
+@level("Pinball", "mint", 2, "cylinder")
 def _():
     walls = [post("Bumper %d" % (i + 1), x, z, 0.1)
              for i, (x, z) in enumerate([(-0.25, 0.2), (0.25, 0.2), (0, 0.45), (-0.25, 0.7),
@@ -329,7 +329,7 @@ def _():
                    (-0.4, 0.95), (0.4, 0.95), (0, 0.95), (-0.15, 0.25), (0.15, 0.25)]
 
 
-@level("Lattice", "cream", 3, "cylinder")
+@level("Lattice", "cream", 2, "cylinder")
 def _():
     walls = [post("Lattice %d" % (i + 1), x, z, 0.08)
              for i, (x, z) in enumerate(grid(-0.3, 0.3, 0.15, 0.75, 3, 3))]
@@ -353,7 +353,7 @@ def _():
                    (-0.43, 0.97), (0.43, 0.68), (-0.43, 0.42), (0.1, 0.42)]
 
 
-@level("The Wedge", "lilac", 3, "cylinder")
+@level("The Wedge", "lilac", 2, "cylinder")
 def _():
     walls = [segment_wall("Wedge", (-0.5, 0.95), (0.1, 0.35))]
     return walls, [(-0.38, 0.55), (-0.25, 0.4), (-0.4, 0.3), (0.3, 0.8), (0.35, 0.4),
@@ -369,7 +369,7 @@ def _():
                    (-0.43, 0.97), (0.43, 0.97), (0, 0.45)]
 
 
-@level("Twin Vaults", "sand", 3, "cylinder")
+@level("Twin Vaults", "sand", 2, "cylinder")
 def _():
     walls = [wall("West Roof", -0.3, 0.5, 0.36), wall("West Wall", -0.14, 0.7, 0.36, rotation=90),
              wall("East Roof", 0.3, 0.7, 0.36), wall("East Wall", 0.14, 0.85, 0.26, rotation=90)]
@@ -385,14 +385,14 @@ def _():
                    (-0.35, 0.2), (0.43, 0.5), (-0.1, 0.82), (0.43, -0.1), (-0.3, 0.97)]
 
 
-@level("Storm Front", "grape", 3)
+@level("Storm Front", "grape", 2)
 def _():
     walls = [wall("Front", 0, 0.3, 0.3)]
     return walls, [p for p in grid(-0.42, 0.42, -0.3, 0.95, 7, 9)
                    if not (abs(p[0]) < 0.22 and abs(p[1] - 0.3) < 0.1)]
 
 
-@level("Eye of the Needle", "cream", 3, "cylinder")
+@level("Eye of the Needle", "cream", 2, "cylinder")
 def _():
     walls = [wall("Needle Left", -0.28, 0.6, 0.44), wall("Needle Right", 0.28, 0.6, 0.44),
              post("Needle Eye", 0, 0.3, 0.1)]

@@ -79,26 +79,59 @@ inline int ContactSweep::cell_of(engine::Vec2 p) const {
 
 const std::vector<int>& ContactSweep::touched(const std::vector<engine::Vec3>& route,
                                               engine::Vec3 start, engine::Vec3 home) {
-  // Contacts are found at the physics steps, which see where the ball was at the end of a
-  // frame; at 50 steps a second and 60 frames one frame in six has none, never two running.
-  // So a target counts as touched only when the ball overlaps it at two frame ends in a row.
-  // Each frame end is measured as it is flown: the flight's own steps, one waiting on the
-  // last, leave the processor room for the measuring.
-  std::fill(near_at_.begin(), near_at_.end(), -2);
+  // The physics steps sweep the ball along where it was at the end of every frame, so a
+  // target counts as touched when the ball's path between two frame ends, a straight piece,
+  // comes within reach of it. Each piece is measured as it is flown: the flight's own steps,
+  // one waiting on the last, leave the processor room for the measuring.
+  std::fill(near_at_.begin(), near_at_.end(), -1);
   std::fill(hit_flags_.begin(), hit_flags_.end(), 0);
-  FlightModel::fly(route, start, home, frame_time_, [&](int frame, engine::Vec3 p) {
-    const engine::Vec2 at = seen_from_above(p);
-    const int cell = cell_of(at);
-    if (cell < 0) return;
-    for (int k = cell_start_[cell]; k < cell_start_[cell + 1]; ++k) {
-      const Nearby& nearby = cell_targets_[k];
-      const engine::Vec2 d = at - nearby.center;
-      if (glm::dot(d, d) > nearby.clear_squared) continue;
-      const int t = nearby.target;
-      if (hit_flags_[t] || !targets_[t].within(at, reach_)) continue;
-      if (near_at_[t] == frame - 1) hit_flags_[t] = 1;
-      near_at_[t] = frame;
+  engine::Vec2 from = seen_from_above(start);
+  int piece = 0;
+  FlightModel::fly(route, start, home, frame_time_, [&](int, engine::Vec3 p) {
+    const engine::Vec2 a = from, b = seen_from_above(p);
+    from = b;
+    ++piece;
+    const engine::Vec2 lo = glm::min(a, b), hi = glm::max(a, b);
+    const int c0 = cell_of(lo), c1 = cell_of(hi);
+    int col0, row0, col1, row1;
+    if (c0 >= 0 && c1 >= 0) {
+      col0 = c0 % columns_, row0 = c0 / columns_, col1 = c1 % columns_, row1 = c1 / columns_;
+    } else {
+      // A piece reaching outside the grid: the cells of the part inside.
+      auto clamp_cell = [&](engine::Vec2 q, int& col, int& row) {
+        col = std::clamp(static_cast<int>(std::floor((q.x - grid_min_.x) * cells_per_unit_)), 0,
+                         columns_ - 1);
+        row = std::clamp(static_cast<int>(std::floor((q.y - grid_min_.y) * cells_per_unit_)), 0,
+                         rows_ - 1);
+      };
+      if (columns_ == 0 || hi.x < grid_min_.x || hi.y < grid_min_.y ||
+          lo.x >= grid_min_.x + columns_ * cell_size_ || lo.y >= grid_min_.y + rows_ * cell_size_)
+        return;
+      clamp_cell(lo, col0, row0);
+      clamp_cell(hi, col1, row1);
     }
+    const engine::Vec2 ab = b - a;
+    const float length_squared = glm::dot(ab, ab);
+    for (int row = row0; row <= row1; ++row)
+      for (int col = col0; col <= col1; ++col) {
+        const int cell = row * columns_ + col;
+        for (int k = cell_start_[cell]; k < cell_start_[cell + 1]; ++k) {
+          const Nearby& nearby = cell_targets_[k];
+          const int t = nearby.target;
+          if (hit_flags_[t] || near_at_[t] == piece) continue;
+          near_at_[t] = piece;  // looked at for this piece (a target sits in several cells)
+          // The piece's nearest point to the target's centre, against its circle of reach.
+          const float u =
+              length_squared > 0
+                  ? std::clamp(glm::dot(nearby.center - a, ab) / length_squared, 0.0f, 1.0f)
+                  : 0.0f;
+          const engine::Vec2 d = a + ab * u - nearby.center;
+          if (glm::dot(d, d) > nearby.clear_squared) continue;
+          const bool near = length_squared > 0 ? targets_[t].segment_distance(a, b) < reach_
+                                               : targets_[t].within(b, reach_);
+          if (near) hit_flags_[t] = 1;
+        }
+      }
   });
   hit_.clear();
   for (size_t t = 0; t < targets_.size(); ++t)

@@ -9,8 +9,8 @@
 namespace app {
 
 // The targets a shot touches, for many shots at the same targets (a sweep of headings): each
-// flight is flown by FlightModel, with buffers kept from shot to shot, and at each frame end
-// only the targets of the grid cell the ball is in are measured.
+// flight is flown by FlightModel, with buffers kept from shot to shot, and each straight piece
+// of it between two frame ends is measured against the targets of the grid cells it spans.
 class ContactSweep {
  public:
   // `reach`: how close the ball's centre comes to a target to touch it.
@@ -44,7 +44,7 @@ class ContactSweep {
   std::vector<int> cell_start_;
   std::vector<Nearby> cell_targets_;
 
-  std::vector<int> near_at_;  // per target: the latest frame end that overlapped it
+  std::vector<int> near_at_;  // per target: the latest piece it was measured against
   std::vector<char> hit_flags_;
   std::vector<int> hit_;
 };

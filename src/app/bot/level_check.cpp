@@ -144,9 +144,21 @@ std::vector<std::string> color_faults(const LevelData& level,
                            floor, kMinPathDifference));
   }
   std::set<std::string> seen;
+  std::vector<engine::Color> crossed{level.paint};  // a hit target takes the paint
   for (const TargetDesc& t : level.targets)
-    if (seen.insert(hex(t.color)).second)
+    if (seen.insert(hex(t.color)).second) {
       add(difference_fault("paint and target", level.paint, t.color, kMinPaintDifference));
+      crossed.push_back(t.color);
+    }
+  // Over a target the path reads by its colour or by its dark rim, whichever stands out more.
+  for (const engine::Color& surface : crossed)
+    for (const BallSkin& skin : ball_skins()) {
+      const engine::Color rim = path_outline(skin);
+      const bool by_rim = color_difference(rim, surface) > color_difference(skin.path, surface);
+      add(difference_fault(
+          ("path of " + std::string(skin.name) + (by_rim ? " (rim)" : "") + " over target").c_str(),
+          by_rim ? rim : skin.path, surface, kMinPathDifference));
+    }
   return faults;
 }
 

@@ -1,6 +1,7 @@
 #include "app/level/ball_builder.h"
 
 #include "app/level/ball_skins.h"
+#include "app/level/banner_lift.h"
 #include "app/level/level_geometry.h"
 #include "app/level/level_layers.h"
 #include "app/level/shipped_pictures.h"
@@ -78,6 +79,7 @@ engine::GameObject& build_main_camera(engine::World& world) {
   camera.field_of_view = 50;
   camera.background = {0.1f, 0.11f, 0.16f, 1};
   camera.culling_mask &= ~engine::Layers::bit(layers::ball_preview());
+  object.add_component<BannerLift>();
   return object;
 }
 

@@ -57,11 +57,12 @@ engine::GameObject& build_consent_panel(engine::World& world, engine::Transform&
              on(gdpr, [](PanelGDPR& p) { p.SetValue(true); }));
   ui::button(world, "No Button", root, {{0.5f, 0}, {200, 330}, {360, 150}}, "NO", colors::kCoral,
              on(gdpr, [](PanelGDPR& p) { p.SetValue(false); }));
-  // A link, not a button: plain underlined-looking text that still takes the press.
+  // A link, not a button: plain underlined-looking text that still takes the press. Its press
+  // has no ClickAnimation of its own: OpenPolicy plays the one click sound.
   auto& link = ui::element(world, "Privacy Policy", root, {{0.5f, 0}, {0, 150}, {560, 100}});
   ui::image(link, {0, 0, 0, 0});
   ui::label(link, "Read the privacy policy", 40, colors::kSky);
-  link.add_component<ClickAnimation>().event.add(on(gdpr, [](PanelGDPR& p) { p.OpenPolicy(); }));
+  link.add_component<engine::Button>().on_click.add(on(gdpr, [](PanelGDPR& p) { p.OpenPolicy(); }));
   panel.set_active(false);
   return panel;
 }
@@ -135,9 +136,11 @@ void country_list(engine::World& world, engine::Transform& menu, PanelUsername& 
   ui::image(list, colors::kDim);
   list.add_component<ClickAnimation>().event.add(
       on(panel, [](PanelUsername& p) { p.OpenCloseList(); }));
-  auto& frame = ui::card(world, "List Card", list.transform(), {{0.5f, 0.5f}, {0, 0}, {920, 1560}});
+  // Clear of the bottom strip that the banner and the development ad buttons take.
+  auto& frame =
+      ui::card(world, "List Card", list.transform(), {{0.5f, 0.5f}, {0, 110}, {920, 1340}});
   auto& viewport =
-      ui::element(world, "Viewport", frame.transform(), {{0.5f, 0.5f}, {0, 0}, {880, 1500}});
+      ui::element(world, "Viewport", frame.transform(), {{0.5f, 0.5f}, {0, 0}, {880, 1280}});
   viewport.add_component<engine::RectMask>();
   auto& scroll = viewport.add_component<engine::ScrollRect>();
 

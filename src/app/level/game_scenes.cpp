@@ -1,5 +1,6 @@
 #include "app/level/game_scenes.h"
 
+#include <random>
 #include <string>
 
 #include "app/level/leaderboard_screen.h"
@@ -8,6 +9,7 @@
 #include "app/level/menu_scene.h"
 #include "flow/main_menu.h"
 #include "platform/cloud/open_tree_database.h"
+#include "platform/core/log.h"
 #include "platform/scene/world.h"
 #include "platform/storage/open_settings_store.h"
 #include "shop/ball_shop.h"
@@ -37,7 +39,16 @@ void start_game(engine::World& world) {
   world.load_scene(MainMenu::LevelSceneIndex(MainMenu::LevelNumber()));
 }
 
+uint32_t world_seed(const GameOptions& options) {
+  if (options.seed) return *options.seed;
+  if (options.demo) return kDemoSeed;
+  std::random_device fresh;
+  return fresh();
+}
+
 void prepare_game_world(engine::World& world, const GameOptions& options) {
+  world.random().seed(world_seed(options));
+  engine::Log::info("Assets: using " + world.resources().root().string());
   engine::SettingsStoreOptions store;
   if (options.data_dir) store.data_dir = *options.data_dir;
   world.set_settings(engine::open_settings_store(store));

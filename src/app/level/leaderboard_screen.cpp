@@ -1,5 +1,6 @@
 #include "app/level/leaderboard_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/level/ui_builder.h"
@@ -7,6 +8,7 @@
 #include "leaderboard/leaderboard_canvas.h"
 #include "leaderboard/leaderboard_database.h"
 #include "platform/scene/world.h"
+#include "platform/ui/rect_transform.h"
 #include "profile/game_settings.h"
 
 namespace app {
@@ -20,6 +22,32 @@ constexpr float kRowWidth = 880;
 constexpr float kRowHeight = 92;
 constexpr float kRowStep = 104;
 
+constexpr float kRowMargin = 32;
+constexpr float kNameSize = 42, kScoreSize = 40;
+
+// Shares the row between the name and the score: the score keeps the room its text needs (a
+// digit of the body font is about 0.62 of its size wide), the name the rest, where it ends in
+// an ellipsis when it is longer.
+class RowFit : public engine::Component {
+ public:
+  engine::Ref<LeaderboardEntryUI> entry;
+
+  void on_update() override {
+    if (!entry || !entry->usernameText || !entry->scoreText) return;
+    const std::string& score = entry->scoreText->text;
+    if (score == fitted_) return;
+    fitted_ = score;
+    const float score_width = static_cast<float>(score.size()) * kScoreSize * 0.62f + 24;
+    entry->scoreText->game_object().get_component<engine::RectTransform>()->size_delta.x =
+        score_width;
+    entry->usernameText->game_object().get_component<engine::RectTransform>()->size_delta.x =
+        std::max(kRowWidth - 2 * kRowMargin - score_width - 16, 100.0f);
+  }
+
+ private:
+  std::string fitted_;
+};
+
 // One row: its dark strip, the rank with name and flag on the left, the score on the right.
 LeaderboardEntryUI& row(engine::World& world, const std::string& name, engine::Transform& parent,
                         const Layout& layout, bool ranked) {
@@ -28,13 +56,16 @@ LeaderboardEntryUI& row(engine::World& world, const std::string& name, engine::T
   entry.thisImage = ui::image(object, LeaderboardEntryUI::OtherRowColor, nullptr, true, false);
   entry.dontIncludeRank = !ranked;
   auto& label = ui::element(world, "Name", object.transform(),
-                            {{0, 0.5f}, {32, 0}, {560, kRowHeight}, {0, 0.5f}});
-  entry.usernameText = ui::label<engine::RichText>(label, "", 42, colors::kWhite, "body",
+                            {{0, 0.5f}, {kRowMargin, 0}, {480, kRowHeight}, {0, 0.5f}});
+  entry.usernameText = ui::label<engine::RichText>(label, "", kNameSize, colors::kWhite, "body",
                                                    engine::TextAlignment::Left);
+  entry.usernameText->single_line = true;  // a long name ends in an ellipsis before its flag
   auto& score = ui::element(world, "Score", object.transform(),
-                            {{1, 0.5f}, {-32, 0}, {330, kRowHeight}, {1, 0.5f}});
-  entry.scoreText = ui::label<engine::RichText>(score, "", 40, colors::kGold, "body",
+                            {{1, 0.5f}, {-kRowMargin, 0}, {320, kRowHeight}, {1, 0.5f}});
+  entry.scoreText = ui::label<engine::RichText>(score, "", kScoreSize, colors::kGold, "body",
                                                 engine::TextAlignment::Right);
+  entry.scoreText->single_line = true;
+  object.add_component<RowFit>().entry = entry;
   return entry;
 }
 

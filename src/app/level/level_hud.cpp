@@ -1,6 +1,8 @@
 #include "app/level/level_hud.h"
 
 #include "ads/ads_manager.h"
+#include "app/level/banner_lift.h"
+#include "app/level/level_title_caption.h"
 #include "app/level/shipped_pictures.h"
 #include "app/level/ui_builder.h"
 #include "flow/click_animation.h"
@@ -129,7 +131,7 @@ void rate_prompt(engine::World& world) {
 
 }  // namespace
 
-engine::GameObject& build_level_hud(engine::World& world) {
+engine::GameObject& build_level_hud(engine::World& world, const std::string& level_title) {
   auto& hud = ui::canvas(world, "HUD", 10);
   auto& panels = hud.add_component<UIPanels>();
   auto& root = hud.transform();
@@ -140,17 +142,26 @@ engine::GameObject& build_level_hud(engine::World& world) {
 
   auto& title = ui::element(world, "Level", root, {{0.5f, 1}, {0, -60}, {600, 110}, {0.5f, 1}});
   panels.levelNumberText = ui::label(title, "LEVEL 1", 70, colors::kWhite, "title");
+  auto& name =
+      ui::element(world, "Level Title", root, {{0.5f, 1}, {0, -172}, {760, 70}, {0.5f, 1}});
+  name.add_component<LevelTitleCaption>().label =
+      ui::label(name, level_title, 44, {1, 0.9f, 0.6f, 1}, "body");
 
   auto& added =
       ui::element(world, "Added Score", root, {{0.5f, 1}, {0, -190}, {400, 130}, {0.5f, 1}});
   panels.Addedscore = ui::label(added, "", 100, colors::kGold, "title");
 
   auto& shots = ui::element(world, "Balls Count", root, {{0.5f, 0}, {0, 300}, {420, 150}});
+  shots.add_component<BannerLift>();  // stays under the ball when the arena moves up
   panels.BallsCountInPlaceBall =
       ui::label<engine::RichText>(shots, "", 56, colors::kWhite, "title");
 
   // The swipe hint never takes the pointer: the first press must aim, not hit the hand.
-  auto& hand = ui::element(world, "Hand", root, {{0.5f, 0.5f}, {-300, -400}, {170, 170}});
+  // It sweeps inside a holder that follows the arena up while the banner shows.
+  auto& hand_area = ui::stretched(world, "Hand Area", root);
+  hand_area.add_component<BannerLift>();
+  auto& hand =
+      ui::element(world, "Hand", hand_area.transform(), {{0.5f, 0.5f}, {-300, -400}, {170, 170}});
   ui::image(hand, colors::kWhite, picture_sprite(pictures::kHand), false, false).preserve_aspect =
       true;
   panels.hand = *hand.get_component<engine::RectTransform>();

@@ -19,7 +19,7 @@ void build_level_scene(engine::World& world, const LevelData& level) {
   build_targets(world, level);
   engine::LineRenderer& guide = build_aim_guide(world, level);
   build_ball(world, level, guide);
-  build_level_hud(world);
+  build_level_hud(world, level.title);
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "app/level/first_run_panels.h"
 #include "app/level/leaderboard_screen.h"
 #include "app/level/shop_screen.h"
+#include "app/level/toast_placement.h"
 #include "app/level/ui_builder.h"
 #include "flow/corvaro_button.h"
 #include "flow/main_menu.h"
@@ -20,11 +21,13 @@
 #include "leaderboard/leaderboard_database.h"
 #include "leaderboard/panel_username.h"
 #include "platform/audio/audio_source.h"
+#include "platform/render/camera.h"
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
 #include "profile/game_settings.h"
 #include "profile/sounds_manager.h"
 #include "shop/ball_shop.h"
+#include "shop/shop_button.h"
 
 namespace app {
 namespace {
@@ -58,7 +61,8 @@ Toast& toast(engine::World& world, engine::Transform& overlay) {
   auto& holder = ui::stretched(world, "Toast", overlay);
   auto& toast = holder.add_component<Toast>();
   auto& box =
-      ui::element(world, "Toast Box", holder.transform(), {{0.5f, 0}, {0, 260}, {860, 140}});
+      ui::element(world, "Toast Box", holder.transform(), {{0.5f, 0}, {0, 440}, {860, 140}});
+  holder.add_component<ToastPlacement>().box = *box.get_component<engine::RectTransform>();
   ui::image(box, {0.08f, 0.08f, 0.12f, 0.9f}, nullptr, true, false);
   toast.canvasGroup = box.add_component<engine::CanvasGroup>();
   auto& text = ui::stretched(world, "Toast Text", box.transform());
@@ -140,6 +144,21 @@ engine::GameObject& title(engine::World& world, engine::Transform& menu) {
   return object;
 }
 
+// The shop button shows the ball in use, turning, beside its caption (ShopButton follows a
+// change made in the shop).
+void shop_button_picture(engine::World& world, CorvaroButton& button) {
+  engine::Transform& root = button.transform();
+  auto& picture = ui::element(world, "Ball Picture", root, {{0, 0.5f}, {62, 6}, {104, 104}});
+  auto& raw = picture.add_component<engine::RawImage>();
+  raw.color = colors::kWhite;
+  raw.raycast_target = false;
+  if (GameSettings::gameSettings) raw.texture = GameSettings::gameSettings->CurrentBallTexture();
+  button.game_object().add_component<ShopButton>().currentBallImage = raw;
+  // The caption moves over to the right of the picture.
+  auto* caption = root.child(0).game_object().get_component<engine::RectTransform>();
+  caption->anchored_position.x += 60;
+}
+
 // The row of shortcut buttons under PLAY. Each opens what the settings object holds, so the
 // screens they open work from any scene.
 void shortcut_row(engine::World& world, engine::Transform& panel) {
@@ -155,8 +174,9 @@ void shortcut_row(engine::World& world, engine::Transform& panel) {
       {"Rate Button", "RATE", CorvaroButton::ButtonType::Rate, colors::kCoral}};
   float x = -330;
   for (const Shortcut& s : shortcuts) {
-    ui::shortcut_button(world, s.name, panel, {{0.5f, 0.3f}, {x, 0}, {300, 130}}, s.caption,
-                        s.color, s.type);
+    CorvaroButton& button = ui::shortcut_button(
+        world, s.name, panel, {{0.5f, 0.3f}, {x, 0}, {300, 130}}, s.caption, s.color, s.type);
+    if (s.type == CorvaroButton::ButtonType::Shop) shop_button_picture(world, button);
     x += 330;
   }
 }
@@ -187,13 +207,16 @@ void main_menu(engine::World& world) {
   auto& canvas = ui::canvas(world, "Menu", 0);
   auto& menu = canvas.add_component<MainMenu>();
   auto& root = canvas.transform();
-  auto& backdrop = ui::stretched(world, "Backdrop", root);
-  ui::image(backdrop, {0.1f, 0.11f, 0.16f, 1}, nullptr, false, false);
   menu.title = title(world, root);
   menu.GDPR_Panel = build_consent_panel(world, root);
   menu.usernamePanel = build_username_panel(world, root);
   menu.menuPanel = menu_panel(world, root, menu);
   world.create_object("EventSystem").add_component<engine::EventSystem>();
+  // The menu stands in the levels' sky: a camera that films nothing draws the backdrop behind
+  // the interface, and beside it where the window is wider than the game.
+  auto& sky = world.create_object("Menu Camera").add_component<engine::Camera>();
+  sky.background = {0.1f, 0.11f, 0.16f, 1};
+  sky.culling_mask = 0;
 }
 
 }  // namespace

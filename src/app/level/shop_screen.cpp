@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ads/ads_manager.h"
+#include "ads/banner_ad.h"
 #include "app/level/ball_skins.h"
 #include "app/level/level_layers.h"
 #include "app/level/shipped_pictures.h"
@@ -15,6 +16,8 @@
 #include "platform/render/camera.h"
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/world.h"
+#include "platform/ui/rect_mask.h"
+#include "platform/ui/scroll_rect.h"
 #include "profile/coins_text.h"
 #include "profile/free_coins.h"
 #include "profile/game_settings.h"
@@ -33,6 +36,13 @@ constexpr int kPrices[] = {0, 250, 500, 750, 1000, 1500, 2000, 2500, 3000, 5000}
 // Where the studio stands: far below every arena, each skin 3 units from the next.
 constexpr engine::Vec3 kStudio{0, -100, 0};
 constexpr float kStudioSpacing = 3;
+// The item list: its top under the daily reward, its bottom above the strip kept for the banner
+// and the development ad buttons (two buttons of a twentieth of the height each); canvas units
+// of the 1920-high screen.
+constexpr float kListTop = 530;
+constexpr float kListBottom = 1920 * (BannerAd::ReservedShare + 2.0f / 20) + 16;
+constexpr float kRowTop = 10;  // room above the first row for its shadow
+constexpr float kRowStep = 268;
 
 engine::SpritePtr flat_sprite(const std::string& name, engine::Color color) {
   auto texture = std::make_shared<engine::Texture>();
@@ -156,7 +166,9 @@ void studio(engine::World& world, engine::Transform& settings_root, GameSettings
     eye.transform().look_at(spot);
     auto& camera = eye.add_component<engine::Camera>();
     camera.field_of_view = 30;
-    camera.background = {0.1f, 0.11f, 0.16f, 1};
+    // Clear: each picture shows the ball on whatever lies behind it (an item's button, a card,
+    // the rays of the congratulation panel, the menu's shop button).
+    camera.background = {0.1f, 0.11f, 0.16f, 0};
     camera.target_texture = texture;
     camera.culling_mask = engine::Layers::bit(layer);
     settings.ballCameras.push_back(camera);
@@ -166,7 +178,7 @@ void studio(engine::World& world, engine::Transform& settings_root, GameSettings
 
 void item(engine::World& world, engine::Transform& list, const BallSkin& skin, int index) {
   const float x = index % 2 == 0 ? -245.0f : 245.0f;
-  const float y = -130.0f - 268.0f * static_cast<float>(index / 2);
+  const float y = -(kRowTop + 125) - kRowStep * static_cast<float>(index / 2);
   auto& object = ui::element(world, std::string(skin.name), list, {{0.5f, 1}, {x, y}, {470, 250}});
   auto& shop_item = object.add_component<ShopItem>();
   shop_item.price = kPrices[index % std::size(kPrices)];
@@ -308,8 +320,19 @@ void build_ball_shop(engine::World& world, GameSettings& settings) {
                          "title", engine::TextAlignment::Left));
   daily_reward(world, screen.transform(), coins);
 
-  auto& list = ui::element(world, "Items", screen.transform(),
-                           {{0.5f, 1}, {0, -540}, {980, 1340}, {0.5f, 1}});
+  // The list scrolls (drag or wheel) in the space between the daily reward and the bottom
+  // strip that the banner and the development ad buttons take, so every row can be reached.
+  auto& view = ui::element(world, "Items View", screen.transform(),
+                           {{0.5f, 1}, {0, -kListTop}, {980, 100}, {0.5f, 1}});
+  auto& view_rect = *view.get_component<engine::RectTransform>();
+  view_rect.set_anchors({0.5f, 0}, {0.5f, 1});
+  view_rect.size_delta = {980, -(kListTop + kListBottom)};
+  view.add_component<engine::RectMask>();
+  auto& scroll = view.add_component<engine::ScrollRect>();
+  const int rows = static_cast<int>((std::size(ball_skins()) + 1) / 2);
+  auto& list = ui::element(world, "Items", view.transform(),
+                           {{0.5f, 1}, {0, 0}, {980, kRowTop + kRowStep * rows}, {0.5f, 1}});
+  scroll.content = *list.get_component<engine::RectTransform>();
   int index = 0;
   for (const BallSkin& skin : ball_skins()) item(world, list.transform(), skin, index++);
   for (engine::Transform* child : list.transform().children())

@@ -62,6 +62,32 @@ struct BoxCandidates : btBroadphaseAabbCallback {
   }
 };
 
+// Earlier centres a sphere keeps between two fixed steps: one or two a frame at any frame rate
+// the game runs at; beyond this the second oldest is dropped, the sweep's start kept.
+constexpr size_t kMaxTrail = 32;
+
+// The least signed distance from `shape` to a point on the segment a-b. The signed distance
+// from a convex shape is convex along any line, so a golden-section search finds its minimum.
+double segment_clearance(const WorldShape& shape, const Vec3d& a, const Vec3d& b) {
+  constexpr double kInvPhi = 0.6180339887498949;
+  double lo = 0, hi = 1;
+  double x1 = hi - kInvPhi * (hi - lo), x2 = lo + kInvPhi * (hi - lo);
+  double f1 = shape.signed_distance(a + (b - a) * x1), f2 = shape.signed_distance(a + (b - a) * x2);
+  // 1e-9 of the segment: far below the contact tolerance for any step a ball takes.
+  for (int i = 0; i < 45; ++i) {
+    if (f1 < f2) {
+      hi = x2, x2 = x1, f2 = f1;
+      x1 = hi - kInvPhi * (hi - lo);
+      f1 = shape.signed_distance(a + (b - a) * x1);
+    } else {
+      lo = x1, x1 = x2, f1 = f2;
+      x2 = lo + kInvPhi * (hi - lo);
+      f2 = shape.signed_distance(a + (b - a) * x2);
+    }
+  }
+  return std::min({f1, f2, shape.signed_distance(a), shape.signed_distance(b)});
+}
+
 // Proxy ids are handed out in order and never reused; 32 bits each is room for four billion.
 uint64_t pair_key(uint64_t a, uint64_t b) {
   return a < b ? (a << 32) | (b & 0xffffffffu) : (b << 32) | (a & 0xffffffffu);
@@ -180,6 +206,12 @@ bool BulletWorld::update_pose(size_t index) {
   ColliderProxy& proxy = *proxies_[index];
   ++proxy.moves;
   WorldShape shape = proxy.collider->world_shape(position, rotation, scale);
+  if (proxy.attached && proxy.bullet_shape && shape.kind() == WorldShape::Kind::Sphere &&
+      proxy.shape.kind() == WorldShape::Kind::Sphere && shape.center() != proxy.shape.center()) {
+    // Full (a very high frame rate): the sweep keeps its start and cuts a corner after it.
+    if (proxy.trail.size() == kMaxTrail) proxy.trail.erase(proxy.trail.begin() + 1);
+    proxy.trail.push_back(proxy.shape.center());
+  }
   const bool reshape = !proxy.bullet_shape || !shape.same_dimensions(proxy.shape);
   proxy.shape = shape;
 
@@ -222,6 +254,13 @@ void BulletWorld::sync(bool attachments) {
 
 const std::vector<TouchingPair>& BulletWorld::touching_pairs() {
   std::vector<TouchingPair>& found = touching_;
+  // A sweep's contacts hold for its own step: the next one looks afresh.
+  for (auto& proxy : proxies_)
+    if (proxy->swept) {
+      proxy->swept = false;
+      ++proxy->moves;
+      contacts_stale_ = true;
+    }
   if (!contacts_stale_) return found;
   contacts_stale_ = false;
   found.clear();
@@ -243,7 +282,47 @@ const std::vector<TouchingPair>& BulletWorld::touching_pairs() {
       verdict = {first_moves, second_moves, touching(pair, a, b)};
     if (verdict.touching) found.push_back({a.collider, b.collider, a.id, b.id});
   }
+  for (auto& proxy : proxies_)
+    if (!proxy->trail.empty()) {
+      add_swept_pairs(*proxy);
+      proxy->trail.clear();
+      proxy->swept = true;
+    }
   return found;
+}
+
+void BulletWorld::add_swept_pairs(ColliderProxy& sphere) {
+  const Vec3d end = sphere.shape.center();
+  const double radius = sphere.shape.radius();
+  Vec3d lo = end, hi = end;
+  for (const Vec3d& p : sphere.trail) lo = glm::min(lo, p), hi = glm::max(hi, p);
+  const Vec3d pad(radius + 2 * kSurfaceTolerance);
+  BoxCandidates candidates;
+  broadphase_.aabbTest(to_bullet(lo - pad), to_bullet(hi + pad), candidates);
+  found_keys_.clear();
+  for (const TouchingPair& pair : touching_)
+    found_keys_.push_back(pair_key(pair.first_id, pair.second_id));
+  for (ColliderProxy* other : candidates.found) {
+    if (other == &sphere) continue;
+    if (sphere.body == other->body ||
+        &sphere.collider->game_object() == &other->collider->game_object())
+      continue;
+    const uint64_t key = pair_key(sphere.id, other->id);
+    if (std::find(found_keys_.begin(), found_keys_.end(), key) != found_keys_.end()) continue;
+    bool met = false;
+    Vec3d from = sphere.trail.front();
+    for (size_t i = 1; i <= sphere.trail.size() && !met; ++i) {
+      const Vec3d to = i < sphere.trail.size() ? sphere.trail[i] : end;
+      met = segment_clearance(other->shape, from, to) <= radius + kContactTolerance;
+      from = to;
+    }
+    if (!met) continue;
+    found_keys_.push_back(key);
+    const bool sphere_first = sphere.id < other->id;
+    touching_.push_back(sphere_first
+                            ? TouchingPair{sphere.collider, other->collider, sphere.id, other->id}
+                            : TouchingPair{other->collider, sphere.collider, other->id, sphere.id});
+  }
 }
 
 bool BulletWorld::touching(btBroadphasePair& pair, const ColliderProxy& a, const ColliderProxy& b) {

@@ -32,6 +32,11 @@ struct ColliderProxy {
   const RigidBody* body = nullptr;  // attached to, as of the last fixed step
   bool attached = false;
   uint64_t moves = 0;  // grows whenever the pose or the shape changed
+  // A sphere on a body: its earlier centres since the last fixed step, oldest first. The step
+  // sweeps the sphere along them to its centre now, so a fast ball touches what it passes
+  // between two steps.
+  std::vector<Vec3d> trail;
+  bool swept = false;  // the last fixed step swept it: its verdicts are for that sweep
 };
 
 // A pair's answer from the last fixed step that tested it, kept while neither collider moves:
@@ -87,6 +92,8 @@ class BulletWorld {
   bool update_pose(size_t index);
   void insert(ColliderProxy& proxy);
   bool touching(btBroadphasePair& pair, const ColliderProxy& a, const ColliderProxy& b);
+  // The pairs a sphere with a trail met along it, added to touching_ (once each).
+  void add_swept_pairs(ColliderProxy& sphere);
   std::vector<const WorldShape*> shapes_at(const Vec3d& point, LayerMask mask);
   const RigidBody* body_of(const Transform& transform) const;
 
@@ -124,6 +131,7 @@ class BulletWorld {
   uint64_t membership_ = 0;  // grows with every collider or body added or removed
   std::unordered_map<uint64_t, PairVerdict> verdicts_;  // by pair_key of the two proxy ids
   std::vector<TouchingPair> touching_;
+  std::vector<uint64_t> found_keys_;  // pair keys in touching_, for the swept pairs
 };
 
 }  // namespace engine

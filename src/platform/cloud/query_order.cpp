@@ -16,8 +16,9 @@ int type_rank(const Json& value) {
   return 4;
 }
 
-// Strict "comes before" for two values of a child.
-bool before(const Json& a, const Json& b) {
+}  // namespace
+
+bool comes_before(const Json& a, const Json& b) {
   const int ra = type_rank(a), rb = type_rank(b);
   if (ra != rb) return ra < rb;
   if (ra == 1) return !a.get<bool>() && b.get<bool>();
@@ -34,14 +35,14 @@ bool before(const Json& a, const Json& b) {
   return false;
 }
 
-}  // namespace
-
-Json order_children(const Json& node, const TreeQuery& query) {
+Json order_children(Json node, const TreeQuery& query) {
   Json result = Json::object();
   if (!node.is_object()) return result;
-  std::vector<std::pair<std::string, const Json*>> children;
-  children.reserve(node.size());
-  for (const auto& [key, value] : node.items()) children.emplace_back(key, &value);
+  // The children are moved, never copied: a copy would walk each subtree node by node.
+  auto& members = node.get_ref<Json::object_t&>();
+  std::vector<std::pair<std::string, Json*>> children;
+  children.reserve(members.size());
+  for (auto& [key, value] : members) children.emplace_back(key, &value);
 
   if (query.order_by_child) {
     static const Json kNull;
@@ -51,7 +52,7 @@ Json order_children(const Json& node, const TreeQuery& query) {
       return found == child->end() ? kNull : *found;
     };
     std::stable_sort(children.begin(), children.end(), [&](const auto& a, const auto& b) {
-      return before(child_value(a.second), child_value(b.second));
+      return comes_before(child_value(a.second), child_value(b.second));
     });
   }
   size_t first = 0;
@@ -59,7 +60,11 @@ Json order_children(const Json& node, const TreeQuery& query) {
     first = children.size() > static_cast<size_t>(*query.limit_to_last)
                 ? children.size() - static_cast<size_t>(*query.limit_to_last)
                 : 0;
-  for (size_t i = first; i < children.size(); ++i) result[children[i].first] = *children[i].second;
+  auto& kept = result.get_ref<Json::object_t&>();
+  kept.reserve(children.size() - first);
+  // The keys are distinct already: appended without the search that insertion makes.
+  for (size_t i = first; i < children.size(); ++i)
+    kept.emplace_back(std::move(children[i].first), std::move(*children[i].second));
   return result;
 }
 

@@ -16,6 +16,13 @@ std::filesystem::path default_root() {
   std::error_code ec;
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
+#ifdef RP_INSTALLED_ASSETS
+    // An installed game: bin/ricochet-paint finds share/ricochet-paint/ beside bin/, wherever
+    // the tree was put or moved to.
+    const auto installed = (exe.parent_path() / RP_INSTALLED_ASSETS).lexically_normal();
+    if (std::filesystem::is_directory(installed / "resources", ec)) return installed;
+#endif
+    // A build tree: the assets/ folder of the checkout the executable was built in.
     for (auto dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
          dir = dir.parent_path()) {
       if (std::filesystem::is_directory(dir / "assets" / "resources", ec)) return dir / "assets";

@@ -8,7 +8,8 @@
 namespace engine {
 
 // Files the game ships in assets/, found by name. The folder is $RP_ASSETS_DIR when set, else
-// assets/ beside the executable, else the source tree's assets/ (development builds).
+// the installed share/ricochet-paint/ beside the executable's bin/, else an assets/ folder in
+// one of the executable's parent folders (a build tree), else the source tree's assets/.
 class Resources {
  public:
   Resources();

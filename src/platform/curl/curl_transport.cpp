@@ -52,6 +52,7 @@ HttpTreeDatabase::HttpTreeDatabase(Options options) : options_(std::move(options
 }
 
 HttpTreeDatabase::~HttpTreeDatabase() {
+  stop_reader();
   for (auto& transfer : transfers_) curl_->multi_remove_handle(multi_, transfer->easy);
   transfers_.clear();
   if (multi_) curl_->multi_cleanup(multi_);
@@ -63,7 +64,7 @@ void HttpTreeDatabase::start(const std::string& method, const std::string& targe
   if (!easy) {
     Reply reply;
     reply.error = curl_ ? "out of memory" : unavailable_;
-    refused_.push_back([reply, finish = std::move(finish)] { finish(reply); });
+    refused_.push_back([reply, finish = std::move(finish)]() mutable { finish(reply); });
     return;
   }
   auto transfer = std::make_unique<Transfer>(*curl_);
@@ -97,6 +98,7 @@ void HttpTreeDatabase::start(const std::string& method, const std::string& targe
 }
 
 void HttpTreeDatabase::deliver() {
+  deliver_read();
   std::vector<std::function<void()>> refused;
   refused.swap(refused_);
   for (auto& answer : refused) answer();

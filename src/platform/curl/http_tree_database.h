@@ -1,9 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/cloud/tree_database.h"
@@ -14,8 +18,11 @@ struct CurlLibrary;
 
 // The score table of the online leaderboard service, over HTTP. Requests run on libcurl's
 // multi interface, advanced by deliver() once a frame without ever blocking it; each has a
-// time-out. The service keeps one table: children of "Leaderboard Scores" with the integer
-// children "S" and "C", read as the top N by "S".
+// time-out and an answer is at most 1 MiB. Answers are read (parsed, checked and ordered) on
+// a worker thread of their own (by the next deliver() where threads are absent), and handed back to
+// the frame loop by a later deliver(), so a large or hostile answer never holds a frame. The
+// service keeps one table: children of "Leaderboard Scores" with the integer children "S" and "C",
+// read as the top N by "S".
 //
 //   GET {base}/health                             the dependency check
 //   PUT {base}/scores/{key}/S and .../C           a score or a country, with the secret
@@ -38,7 +45,7 @@ class HttpTreeDatabase final : public TreeDatabase {
   void set_value(const TreePath& path, int64_t value) override;
   void get_value(const TreeQuery& query, ReadCallback done) override;
   void deliver() override;
-  bool busy() const override { return !transfers_.empty() || !refused_.empty(); }
+  bool busy() const override;
 
   // Requests still in flight.
   size_t in_flight() const { return transfers_.size(); }
@@ -54,9 +61,19 @@ class HttpTreeDatabase final : public TreeDatabase {
     std::string body;
     std::string error;  // why not, otherwise
   };
-  using Finish = std::function<void(const Reply&)>;
+  using Finish = std::function<void(Reply&)>;
 
   void start(const std::string& method, const std::string& target, std::string body, Finish finish);
+  // Runs `work` on the reader thread, then `then` on the main thread from a later deliver().
+  // Only `then` may hold what belongs to the main thread.
+  void read_later(std::function<void()> work, std::function<void()> then);
+  void read_answers();
+  // Where no thread can be started: reads what waits for the reader, on this thread.
+  void read_here();
+  // Hands the answers read so far to their continuations; each transport's deliver() first.
+  void deliver_read();
+  // Ends the reader thread; each transport's destructor first.
+  void stop_reader();
 
   Options options_;
   const CurlLibrary* curl_ = nullptr;  // null when libcurl could not be loaded
@@ -65,6 +82,16 @@ class HttpTreeDatabase final : public TreeDatabase {
   std::vector<std::unique_ptr<Transfer>> transfers_;
   // Answers to requests refused before they were sent; they too arrive from deliver().
   std::vector<std::function<void()>> refused_;
+
+  // The reader thread, started with the first answer to read. It reads in the order asked.
+  std::deque<std::function<void()>> continuations_;  // main thread only, in the order asked
+  mutable std::mutex reader_mutex_;
+  std::condition_variable reader_wake_;
+  std::deque<std::function<void()>> readings_;  // waiting for the reader
+  size_t read_ = 0;                             // read and not yet delivered
+  bool stopping_ = false;
+  bool without_reader_ = false;  // no thread could be started: deliver() reads (main thread)
+  std::thread reader_;
 };
 
 }  // namespace engine

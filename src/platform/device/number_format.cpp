@@ -41,9 +41,19 @@ std::locale locale_named(const std::string& name) {
   }
 }
 
-const std::locale& user_locale() {
-  static const std::locale locale = locale_named("");
+namespace {
+std::locale& user_locale_slot() {
+  static std::locale locale = locale_named("");
   return locale;
+}
+}  // namespace
+
+const std::locale& user_locale() {
+  return user_locale_slot();
+}
+
+void set_user_locale(const std::locale& locale) {
+  user_locale_slot() = locale;
 }
 
 std::string format_whole_number(int64_t value, const std::locale& locale) {

@@ -198,6 +198,7 @@ void InterfaceRenderer::draw_text(const Text& text, const Quad& quad, float scal
   style.face = font_face_named(text.font);
   style.pixels_per_unit = pixels_per_unit;
   style.alignment = text.alignment;
+  style.single_line = text.single_line;
   std::vector<RichText::Run> runs;
   if (rich) {
     style.letter_spacing = rich->character_spacing;

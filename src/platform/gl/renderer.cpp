@@ -57,7 +57,9 @@ void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool cl
   // clear. Stencil goes with depth: nothing after here reads it, and clearing the two together
   // is one plain fill where depth alone would keep the stencil bits of every pixel.
   const bool backdrop = clear_colour && screen;
-  glClearColor(bg.r, bg.g, bg.b, 1);
+  // A picture keeps the background's alpha: a clear one lets the interface behind it show
+  // round what the camera filmed.
+  glClearColor(bg.r, bg.g, bg.b, screen ? 1 : bg.a);
   glDepthMask(GL_TRUE);
   glStencilMask(0xff);
   glClear((clear_colour && !backdrop ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT |
@@ -75,11 +77,35 @@ void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool cl
     glDepthMask(GL_FALSE);
     backdrop_.use();
     backdrop_.set("u_color", Vec3(bg.r, bg.g, bg.b));
+    backdrop_.set("u_glow", 1.0f);
     glBindVertexArray(post_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats_.draw_calls;
   });
+}
+
+void Renderer::draw_bars(const std::vector<Camera*>& cameras, int width, int height,
+                         const PlayArea& area) {
+  if (area.width == width && area.height == height) return;
+  const auto screen = std::find_if(cameras.begin(), cameras.end(),
+                                   [](const Camera* c) { return !c->target_texture; });
+  if (screen == cameras.end()) return;
+  // The first screen camera's backdrop over the whole window: beside (or above and below) the
+  // play area it reads as the same sky the game stands in: the same vertical run, without the
+  // glow behind the arena, which has faded by the play area's edge.
+  const Color& bg = (*screen)->background;
+  glViewport(0, 0, width, height);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  backdrop_.use();
+  backdrop_.set("u_color", Vec3(bg.r, bg.g, bg.b));
+  backdrop_.set("u_glow", 0.0f);
+  glBindVertexArray(post_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  ++stats_.draw_calls;
 }
 
 void Renderer::bind_play_area(const PlayArea& area) {
@@ -184,6 +210,7 @@ void Renderer::render(World& world, int width, int height) {
     if (c->enabled()) cameras.push_back(c);
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  draw_bars(cameras, width, height, area);
 
   // Cameras that draw into textures go first, so the interface can show this frame's picture;
   // a picture that nothing shows is not drawn.

@@ -43,7 +43,8 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // One frame into the default framebuffer of a `width` x `height` window: the world's screen
-  // is drawn into the window's play area (PlayArea::fit), the bars around it are black.
+  // is drawn into the window's play area (PlayArea::fit), the bars around it show the backdrop of
+  // the first camera that draws to the screen.
   void render(World& world, int width, int height);
   const DrawStats& last_frame() const { return stats_; }
   // The window's framebuffer, bars included, as RGBA rows from the top (call after render,
@@ -61,6 +62,8 @@ class Renderer {
   void build_post_passes(const ColourGrading& grading, bool fxaa);
   // Binds the window's framebuffer with drawing kept to the play area.
   static void bind_play_area(const PlayArea& area);
+  // The bars round the play area, where the window's shape differs from the game's.
+  void draw_bars(const std::vector<Camera*>& cameras, int width, int height, const PlayArea& area);
 
   // Made first, before anything calls GL: keeps GL functions quick to look up (renderer.cpp).
   struct EntryPointLookup {

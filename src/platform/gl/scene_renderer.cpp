@@ -296,7 +296,10 @@ const std::vector<SceneRenderer::Batch>& SceneRenderer::visible(const std::vecto
     const float radius = glm::length(half) * scale;
     const Vec3 p = Vec3(view * instance.model[3]);
     if (p.z + radius < camera.near_clip || p.z - radius > camera.far_clip) return false;
-    const float reach_y = std::max(p.z, 0.0f) * tan_half, reach_x = reach_y * aspect;
+    // A shifted lens sees further to one side than the cone round its axis.
+    const float reach_y = std::max(p.z, 0.0f) * tan_half * (1 + 2 * std::abs(camera.lens_shift.y));
+    const float reach_x =
+        std::max(p.z, 0.0f) * tan_half * aspect * (1 + 2 * std::abs(camera.lens_shift.x));
     const float margin = radius * 1.5f;  // covers the slant of the side planes
     return std::abs(p.x) <= reach_x + margin && std::abs(p.y) <= reach_y + margin;
   };

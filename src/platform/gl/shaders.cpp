@@ -225,6 +225,7 @@ void main() {
 const char* const kBackdropFragment = R"(
 in vec2 v_uv;
 uniform vec3 u_color;
+uniform float u_glow;  // 1 behind the arena; 0 in the bars beside it, where it would not line up
 out vec4 o_color;
 void main() {
   // Lighter above, deeper below, with a faint glow behind the middle of the arena.
@@ -232,7 +233,7 @@ void main() {
   vec3 bottom = u_color * 0.7;
   vec3 c = mix(bottom, top, smoothstep(0.0, 1.0, v_uv.y));
   float glow = 1.0 - smoothstep(0.0, 0.7, length((v_uv - vec2(0.5, 0.62)) * vec2(1.0, 0.8)));
-  o_color = vec4(c + u_color * 0.35 * glow, 1.0);
+  o_color = vec4(c + u_color * 0.35 * glow * u_glow, 1.0);
 }
 )";
 

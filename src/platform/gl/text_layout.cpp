@@ -28,6 +28,7 @@ struct Item {
 struct Line {
   std::vector<Item> items;
   float width = 0;
+  bool wrapped = false;  // ended by the wrap: the next line goes on with its paragraph
   float ascent = 0, descent = 0, skip = 0;
 };
 
@@ -145,6 +146,7 @@ std::vector<Line> wrap(const std::vector<Item>& items, float max_width) {
     }
     Line* line = &lines.back();
     if (!is_space(items[i]) && !line->items.empty() && line->width + width > max_width + 0.5f) {
+      line->wrapped = true;
       finish_line();
       line = &lines.back();
     }
@@ -156,6 +158,69 @@ std::vector<Line> wrap(const std::vector<Item>& items, float max_width) {
     i = end;
   }
   return lines;
+}
+
+float width_of(const std::vector<Item>& items, size_t begin, size_t end) {
+  float width = 0;
+  for (size_t i = begin; i < end; ++i) width += items[i].advance;
+  return width;
+}
+
+// A paragraph whose last line would hold one word alone takes the word before it down too,
+// where the two fit the width.
+void avoid_lone_words(std::vector<Line>& lines, float max_width) {
+  for (size_t k = 1; k < lines.size(); ++k) {
+    Line& last = lines[k];
+    Line& above = lines[k - 1];
+    if (last.wrapped || !above.wrapped || last.items.empty()) continue;
+    if (std::any_of(last.items.begin(), last.items.end(), is_space)) continue;  // two words
+    const auto space = std::find_if(above.items.rbegin(), above.items.rend(), is_space);
+    if (space == above.items.rend()) continue;  // one word above: moving it only moves the gap
+    const size_t at = static_cast<size_t>(above.items.rend() - space) - 1;
+    const float moved = width_of(above.items, at, above.items.size());
+    if (last.width + moved > max_width + 0.5f) continue;
+    last.items.insert(last.items.begin(), above.items.begin() + static_cast<long>(at) + 1,
+                      above.items.end());
+    last.items.insert(last.items.begin() + static_cast<long>(above.items.size() - at - 1),
+                      above.items[at]);
+    last.width += moved;
+    above.items.resize(at);
+    while (!above.items.empty() && is_space(above.items.back())) above.items.pop_back();
+    above.width = width_of(above.items, 0, above.items.size());
+  }
+}
+
+// One line that fits max_width: when the text is wider, its end gives way to `ellipsis`, while
+// the pictures (and the spaces between them) that close the text stay whole. Breaks are
+// dropped.
+Line fit_one_line(std::vector<Item> items, float max_width, const Item& ellipsis) {
+  std::erase_if(items, is_line_break);
+  Line line;
+  const float total = width_of(items, 0, items.size());
+  if (total <= max_width + 0.5f) {
+    line.items = std::move(items);
+    line.width = total;
+    return line;
+  }
+  size_t tail = items.size();
+  while (tail > 0 && (items[tail - 1].sprite >= 0 || is_space(items[tail - 1]))) --tail;
+  const float tail_width = width_of(items, tail, items.size());
+  // Widths from the start, so that shortening a long name costs one pass.
+  std::vector<float> before(tail + 1, 0);
+  for (size_t i = 0; i < tail; ++i) before[i + 1] = before[i] + items[i].advance;
+  auto trimmed = [&](size_t end) {
+    while (end > 0 && is_space(items[end - 1])) --end;
+    return end;
+  };
+  size_t head = tail;
+  while (head > 0 && before[trimmed(head)] + ellipsis.advance + tail_width > max_width + 0.5f)
+    --head;
+  head = trimmed(head);
+  line.items.assign(items.begin(), items.begin() + static_cast<long>(head));
+  line.items.push_back(ellipsis);
+  line.items.insert(line.items.end(), items.begin() + static_cast<long>(tail), items.end());
+  line.width = width_of(line.items, 0, line.items.size());
+  return line;
 }
 
 // Each line's height from its tallest item (an empty line from the base size); the block's
@@ -219,7 +284,22 @@ TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs,
   TextLayout layout;
   if (!atlas.ok()) return layout;
   const Measured measured = measure(atlas, runs, style, sprite_aspect);
-  std::vector<Line> lines = wrap(measured.items, std::max(rect.size().x, 1.0f));
+  const float max_width = std::max(rect.size().x, 1.0f);
+  std::vector<Line> lines;
+  if (style.single_line) {
+    // The ellipsis takes the size of the text it ends.
+    Item ellipsis{U'\u2026', -1, measured.base_pixels, measured.base_factor};
+    for (const Item& item : measured.items)
+      if (item.sprite < 0) ellipsis = item;
+    ellipsis.code = U'\u2026';
+    ellipsis.advance =
+        atlas.glyph(style.face, ellipsis.pixels, ellipsis.code).advance * ellipsis.factor +
+        style.letter_spacing * style.pixels_per_unit;
+    lines.push_back(fit_one_line(measured.items, max_width, ellipsis));
+  } else {
+    lines = wrap(measured.items, max_width);
+    avoid_lone_words(lines, max_width);
+  }
   const float line_spacing = style.line_spacing * style.pixels_per_unit;
   measure_lines(lines, atlas.metrics(style.face, measured.base_pixels), measured.base_factor,
                 line_spacing, layout);

@@ -16,6 +16,7 @@ struct TextStyle {
   TextAlignment alignment = TextAlignment::Center;
   float letter_spacing = 0;  // extra canvas units after each character
   float line_spacing = 0;    // extra canvas units between lines
+  bool single_line = false;  // see Text::single_line
 };
 
 // One drawn piece of laid-out text: a glyph from the atlas or an inline sprite, in screen
@@ -33,8 +34,10 @@ struct TextLayout {
 };
 
 // Lays runs out in a rectangle: words wrap at the rectangle's width (a word longer than the
-// width stays whole), "\n" breaks a line, lines are centred vertically and aligned
-// horizontally as asked. `sprite_aspect` gives a sprite glyph's width / height.
+// width stays whole) and never leave one word alone on the last line of a paragraph, "\n"
+// breaks a line, lines are centred vertically and aligned horizontally as asked. A single-line
+// style keeps one line and shortens it with an ellipsis to fit. `sprite_aspect` gives a sprite
+// glyph's width / height.
 TextLayout layout_text(FontAtlas& atlas, const std::vector<RichText::Run>& runs, const Rect& rect,
                        const TextStyle& style, const std::function<float(int)>& sprite_aspect);
 

@@ -24,9 +24,24 @@ void Input::release(Vec2 position) {
     held_ = false;
 }
 
+namespace {
+// Strokes kept between two frames; a flood beyond this (a stuck key, a hostile script) is cut.
+constexpr size_t kMaxStrokes = 256;
+}  // namespace
+
 void Input::press_key(Key key) {
   keys_down_[static_cast<int>(key)] = true;
   keys_held_[static_cast<int>(key)] = true;
+  if (strokes_.size() < kMaxStrokes) strokes_.push_back({false, key, {}});
+}
+
+void Input::type_text(const std::string& utf8) {
+  if (utf8.empty()) return;
+  typed_ += utf8;
+  if (!strokes_.empty() && strokes_.back().is_text)
+    strokes_.back().text += utf8;
+  else if (strokes_.size() < kMaxStrokes)
+    strokes_.push_back({true, Key::Count, utf8});
 }
 
 void Input::release_key(Key key) {
@@ -38,6 +53,7 @@ void Input::cancel() {
   keys_down_.reset();
   keys_held_.reset();
   typed_.clear();
+  strokes_.clear();
   scroll_ = 0;
 }
 
@@ -48,6 +64,7 @@ void Input::end_frame() {
   release_pending_ = false;
   keys_down_.reset();
   typed_.clear();
+  strokes_.clear();
   scroll_ = 0;
 }
 

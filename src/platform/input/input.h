@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <string>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -41,6 +42,16 @@ class Input {
   // Text typed this frame (UTF-8), for input fields.
   const std::string& typed_text() const { return typed_; }
 
+  // Every key press (repeats of a held key included) and every piece of typed text since the
+  // last frame, in the order they came: several Backspaces and letters typed between two frames
+  // all count, in order.
+  struct Stroke {
+    bool is_text;  // text when true, else a key press
+    Key key;
+    std::string text;
+  };
+  const std::vector<Stroke>& strokes() const { return strokes_; }
+
   // A focused text field asks for typed text (on a phone: the on-screen keyboard), giving the
   // screen rectangle it occupies so the keyboard or the input method can keep clear of it.
   void request_text_input(Vec2 area_min, Vec2 area_max) {
@@ -59,7 +70,7 @@ class Input {
   void release() { release(position_); }
   void press_key(Key key);
   void release_key(Key key);
-  void type_text(const std::string& utf8) { typed_ += utf8; }
+  void type_text(const std::string& utf8);
 
   // Forgets this frame's pointer and keys, a held pointer and held keys included: an overlay
   // that takes the input for itself (a full-screen ad) calls it every frame it is up, after it
@@ -75,6 +86,7 @@ class Input {
   Vec2 position_{0, 0};
   std::bitset<static_cast<int>(Key::Count)> keys_down_, keys_held_;
   std::string typed_;
+  std::vector<Stroke> strokes_;
   float scroll_ = 0;
   bool text_input_wanted_ = false;
   Vec2 text_area_min_{0, 0}, text_area_max_{0, 0};

@@ -1,6 +1,7 @@
 #include "platform/input/scripted_input.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -13,16 +14,19 @@ ScriptedInput& ScriptedInput::add(Step step) {
 }
 
 ScriptedInput& ScriptedInput::press(long frame, Vec2 p) {
-  return add({frame, Action::Press, p, Key::Count});
+  return add({frame, Action::Press, p, Key::Count, {}});
 }
 ScriptedInput& ScriptedInput::move(long frame, Vec2 p) {
-  return add({frame, Action::Move, p, Key::Count});
+  return add({frame, Action::Move, p, Key::Count, {}});
 }
 ScriptedInput& ScriptedInput::release(long frame, Vec2 p) {
-  return add({frame, Action::Release, p, Key::Count});
+  return add({frame, Action::Release, p, Key::Count, {}});
 }
 ScriptedInput& ScriptedInput::key(long frame, Key k) {
-  return add({frame, Action::Key, {}, k});
+  return add({frame, Action::Key, {}, k, {}});
+}
+ScriptedInput& ScriptedInput::text(long frame, std::string utf8) {
+  return add({frame, Action::Text, {}, Key::Count, std::move(utf8)});
 }
 
 void ScriptedInput::apply(long frame, Input& input) {
@@ -41,6 +45,9 @@ void ScriptedInput::apply(long frame, Input& input) {
       case Action::Key:
         input.press_key(s.key);
         input.release_key(s.key);
+        break;
+      case Action::Text:
+        input.type_text(s.text);
         break;
     }
   }

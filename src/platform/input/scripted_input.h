@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/input/input.h"
@@ -10,12 +11,14 @@ namespace engine {
 // drives the frames (tests and the demo bot).
 class ScriptedInput {
  public:
-  enum class Action { Press, Move, Release, Key };
+  enum class Action { Press, Move, Release, Key, Text };
 
   ScriptedInput& press(long frame, Vec2 position);
   ScriptedInput& move(long frame, Vec2 position);
   ScriptedInput& release(long frame, Vec2 position);
   ScriptedInput& key(long frame, Key key);
+  // Text typed (UTF-8), as a keyboard or an input method delivers it.
+  ScriptedInput& text(long frame, std::string utf8);
 
   // Feeds the actions due at this frame; call before stepping that frame.
   void apply(long frame, Input& input);
@@ -27,6 +30,7 @@ class ScriptedInput {
     Action action;
     Vec2 position;
     Key key;
+    std::string text;
   };
   ScriptedInput& add(Step step);
 

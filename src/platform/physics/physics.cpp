@@ -53,6 +53,10 @@ void Physics::fixed_step(float /*dt*/) {
   stepping_ = false;
 }
 
+void Physics::end_frame() {
+  if (!stepping_) bullet_->sync(false);
+}
+
 std::optional<RayHit> Physics::raycast(const Vec3& origin, const Vec3& direction,
                                        float max_distance, LayerMask mask) {
   const double length = glm::length(Vec3d(direction));

@@ -58,7 +58,13 @@ class Physics {
   Physics& operator=(const Physics&) = delete;
 
   // One fixed step: colliders follow their objects, contacts are worked out and delivered.
+  // A sphere on a body is swept from where it was at the last step, through where it was at
+  // the end of each frame since, to where it is now: it touches everything it passed, however
+  // far it moved between two steps.
   void fixed_step(float dt);
+  // The frame loop's call when a frame's components have run: moving spheres note where they
+  // are, for the next fixed step's sweep.
+  void end_frame();
 
   // A ray with no distance limit when max_distance is infinite (then it reaches kRayReach).
   // raycast may be called from several threads at once while nothing in the world changes (no

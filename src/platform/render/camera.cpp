@@ -30,7 +30,9 @@ Mat4 Camera::view_matrix() const {
 }
 
 Mat4 Camera::projection_matrix(float aspect) const {
-  return glm::perspectiveLH_NO(glm::radians(field_of_view), aspect, near_clip, far_clip);
+  const Mat4 lens = glm::perspectiveLH_NO(glm::radians(field_of_view), aspect, near_clip, far_clip);
+  if (lens_shift == Vec2(0, 0)) return lens;
+  return glm::translate(Mat4(1), Vec3(lens_shift * 2.0f, 0)) * lens;
 }
 
 Vec3 Camera::world_to_screen(const Vec3& world_point) const {

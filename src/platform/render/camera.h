@@ -26,6 +26,9 @@ class Camera : public Component {
   AntiAliasing anti_aliasing = AntiAliasing::None;
   // Cameras draw in ascending depth order; the main camera is the one tagged "MainCamera".
   float depth = 0;
+  // Moves the picture across the screen without turning the camera, in shares of the screen
+  // (0.1 up: what was drawn at the bottom edge now sits a tenth of the height above it).
+  Vec2 lens_shift{0, 0};
 
   // The camera of the object tagged "MainCamera", or nullptr.
   static Camera* main(World& world);

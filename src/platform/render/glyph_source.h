@@ -7,8 +7,9 @@
 
 namespace engine {
 
-// The two faces the interface uses: "title" (a round display face) and "body".
-enum class FontFace { Body, Title };
+// The two faces the interface uses: "title" (a round display face) and "body"; and the face
+// that draws, in one colour, the emoji and symbols that neither has (never asked for by name).
+enum class FontFace { Body, Title, Symbols };
 // The face a label's font name asks for: "title", else the body face.
 inline FontFace font_face_named(const std::string& font) {
   return font == "title" ? FontFace::Title : FontFace::Body;
@@ -35,7 +36,8 @@ class GlyphSource {
 
   // False when no font could be opened: text is not drawn (an error line said why).
   virtual bool ok() const = 0;
-  // The face that draws the character: one that lacks it hands it to the body face.
+  // The face that draws the character: one that lacks it hands it to the body face, and that
+  // to the symbols face. A character no face has is drawn as nothing (never as a box).
   virtual FontFace face_for(FontFace face, char32_t code) = 0;
   virtual FontMetrics metrics(FontFace face, int pixels) = 0;
   virtual float kerning(FontFace face, int pixels, char32_t left, char32_t right) = 0;

@@ -286,6 +286,7 @@ void World::step(float delta_time) {
   scheduler_->run_due(time_.time_);
   routines_->resume_due(time_.time_, time_.frame_count_);
   tweens_->update(dt);
+  physics_->end_frame();
 
   process_removals();
   if (pending_scene_ >= 0) apply_scene_load();

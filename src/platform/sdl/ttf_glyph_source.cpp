@@ -13,10 +13,14 @@
 namespace engine::sdl {
 namespace {
 
-const char* const kTitleFiles[] = {"Comfortaa-Bold.ttf", "Comfortaa-Regular.ttf"};
-const char* const kBodyFiles[] = {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"};
-const char* const kFontFolders[] = {"/usr/share/fonts/truetype/comfortaa",
-                                    "/usr/share/fonts/truetype/dejavu", "/usr/share/fonts"};
+// The shipped title face is cut from Comfortaa Bold and renamed (its licence asks that).
+const std::vector<const char*> kTitleFiles = {"RicochetTitle-Bold.ttf", "Comfortaa-Bold.ttf",
+                                              "Comfortaa-Regular.ttf"};
+const std::vector<const char*> kBodyFiles = {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"};
+const std::vector<const char*> kSymbolFiles = {"Symbola.ttf", "Symbola_hint.ttf"};
+const char* const kFontFolders[] = {
+    "/usr/share/fonts/truetype/comfortaa", "/usr/share/fonts/truetype/dejavu",
+    "/usr/share/fonts/truetype/ancient-scripts", "/usr/share/fonts"};
 
 // The alpha of pixel (x, y) of an ARGB8888 surface.
 uint8_t alpha_at(const SDL_Surface& surface, int x, int y) {
@@ -27,7 +31,9 @@ uint8_t alpha_at(const SDL_Surface& surface, int x, int y) {
 }  // namespace
 
 std::string find_font_file(FontFace face) {
-  const auto& names = face == FontFace::Title ? kTitleFiles : kBodyFiles;
+  const auto& names = face == FontFace::Title     ? kTitleFiles
+                      : face == FontFace::Symbols ? kSymbolFiles
+                                                  : kBodyFiles;
   std::vector<std::filesystem::path> folders{Resources().path("fonts")};
   for (const char* folder : kFontFolders) folders.emplace_back(folder);
   for (const char* name : names)
@@ -50,7 +56,7 @@ TtfGlyphSource::TtfGlyphSource() {
     return;
   }
   ttf_ = true;
-  for (FontFace face : {FontFace::Body, FontFace::Title}) {
+  for (FontFace face : {FontFace::Body, FontFace::Title, FontFace::Symbols}) {
     const int i = static_cast<int>(face);
     files_[i] = find_font_file(face);
     if (files_[i].empty()) continue;
@@ -67,6 +73,7 @@ TtfGlyphSource::TtfGlyphSource() {
     return;
   }
   if (!fonts_[1]) Log::error("no title font (install fonts-comfortaa): titles use the body face");
+  if (!fonts_[2]) Log::error("no symbols font (install fonts-symbola): emoji are not drawn");
 }
 
 TtfGlyphSource::~TtfGlyphSource() {
@@ -85,9 +92,15 @@ TTF_Font* TtfGlyphSource::sized(FontFace face, int pixels) {
   return fonts_[i];
 }
 
+bool TtfGlyphSource::provides(FontFace face, char32_t code) const {
+  TTF_Font* font = fonts_[static_cast<int>(face)];
+  return font && TTF_GlyphIsProvided32(font, code);
+}
+
 FontFace TtfGlyphSource::face_for(FontFace face, char32_t code) {
-  if (face == FontFace::Title && fonts_[1] && !TTF_GlyphIsProvided32(fonts_[1], code))
-    return FontFace::Body;
+  if (provides(face, code)) return face;
+  for (FontFace fallback : {FontFace::Body, FontFace::Symbols})
+    if (provides(fallback, code)) return fallback;
   return face;
 }
 
@@ -105,6 +118,8 @@ float TtfGlyphSource::kerning(FontFace face, int pixels, char32_t left, char32_t
 
 std::optional<GlyphBitmap> TtfGlyphSource::glyph(FontFace face, int pixels, char32_t code) {
   if (!ok()) return std::nullopt;
+  // What no face has is not drawn: a font's own stand-in is an empty box.
+  if (!provides(fonts_[static_cast<int>(face)] ? face : FontFace::Body, code)) return std::nullopt;
   TTF_Font* font = sized(face, pixels);
   int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
   if (TTF_GlyphMetrics32(font, code, &minx, &maxx, &miny, &maxy, &advance) != 0)

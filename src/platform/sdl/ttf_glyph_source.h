@@ -8,7 +8,7 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace engine::sdl {
 
-// Glyphs rasterised by SDL2_ttf from the game's two font files (see find_font_file). One
+// Glyphs rasterised by SDL2_ttf from the game's three font files (see find_font_file). One
 // open font per face, resized to the pixel size asked for.
 class TtfGlyphSource : public GlyphSource {
  public:
@@ -29,14 +29,18 @@ class TtfGlyphSource : public GlyphSource {
  private:
   TTF_Font* sized(FontFace face, int pixels);
 
-  TTF_Font* fonts_[2] = {nullptr, nullptr};
-  std::string files_[2];
-  int current_size_[2] = {0, 0};
+  bool provides(FontFace face, char32_t code) const;
+
+  static constexpr int kFaces = 3;
+  TTF_Font* fonts_[kFaces] = {nullptr, nullptr, nullptr};
+  std::string files_[kFaces];
+  int current_size_[kFaces] = {0, 0, 0};
   bool ttf_ = false;
 };
 
-// Where the game's fonts are, looked for at run time: assets/fonts/ first, then the Debian
-// packages fonts-comfortaa and fonts-dejavu-core.
+// Where the game's fonts are, looked for at run time: assets/fonts/ first (cut down from
+// Debian's packages by tools/fonts/subset_fonts.sh), then the Debian packages fonts-comfortaa,
+// fonts-dejavu-core and fonts-symbola themselves.
 std::string find_font_file(FontFace face);
 
 }  // namespace engine::sdl

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/core/log.h"
+#include "platform/sqlite/sqlite_files.h"
 #include "platform/sqlite/sqlite_tree_store.h"
 
 namespace engine {
@@ -109,32 +110,103 @@ void EmbeddedTreeDatabase::post(std::function<void()> answer) {
 }
 
 void EmbeddedTreeDatabase::open_store() {
-  std::error_code ignored;
-  std::filesystem::create_directories(file_.parent_path(), ignored);
   auto post_info = [this](std::string line) { post([line] { Log::info(line); }); };
   auto post_error = [this](std::string line) { post([line] { Log::error(line); }); };
-  std::string error;
-  store_ = SqliteTreeStore::open(file_, error);
+  const std::string name = "Leaderboard: score table " + file_.string();
+  std::error_code error;
+  if (!sqlite_files::create_private_folder(file_.parent_path(), error)) {
+    post_error(name + " cannot be used: no folder for it (" + error.message() + ")");
+    status_ = DependencyStatus::Damaged;
+    return;
+  }
+  // Decided before any connection could fold the log in: one that is not the table's own is
+  // kept aside, byte for byte, and the table goes on without it.
+  using Check = sqlite_files::LogCheck::Verdict;
+  const sqlite_files::LogCheck log = sqlite_files::check_log(file_);
+  if (log.verdict == Check::NotItsOwn) {
+    auto kept = sqlite_files::keep_log_aside(file_, ".stray-log", error);
+    if (!kept) {
+      post_error(name + " cannot be used as it is (" + log.reason +
+                 ") and its log could not be kept aside (" + error.message() +
+                 "); it is left as it is and tried again at the next start");
+      status_ = DependencyStatus::Damaged;
+      return;
+    }
+    post_error(name + " cannot be used as it is (" + log.reason + "); kept it and its log as " +
+               kept->string() + " and went on without the log");
+  } else if (log.verdict == Check::Unreadable) {
+    post_error(name + " cannot be used now (" + log.reason +
+               "); it is left as it is and tried again at the next start");
+    status_ = DependencyStatus::Damaged;
+    return;
+  }
+
+  std::string why;
+  bool damaged = false;
+  store_ = SqliteTreeStore::open(file_, why, &damaged);
   if (store_) {
     post_info("Leaderboard: using the score table in " + file_.string());
     return;
   }
-  // Scores are written again after every completed level, so a damaged table is set aside
-  // and a fresh one started.
-  const std::filesystem::path aside = file_.string() + ".damaged";
-  std::error_code moved;
-  std::filesystem::rename(file_, aside, moved);
-  if (!moved) {
-    post_error("Leaderboard: score table " + file_.string() + " cannot be used (" + error +
-               "); moved it to " + aside.string() + " and started a fresh one");
-    for (const char* suffix : {"-wal", "-shm"})
-      std::filesystem::remove(file_.string() + suffix, ignored);
-    store_ = SqliteTreeStore::open(file_, error);
-  }
-  if (!store_) {
-    post_error("Leaderboard: score table " + file_.string() + " cannot be used (" + error + ")");
+  if (damaged) {
+    // Scores are written again after every completed level, so a table proven damaged is
+    // set aside, under a name never used before, and a fresh one started.
+    if (auto moved = sqlite_files::move_aside(file_, ".damaged", error)) {
+      std::string fresh_error;
+      store_ = SqliteTreeStore::open(file_, fresh_error);
+      post_error(name + " is damaged (" + why + "); moved it to " + moved->string() +
+                 (store_ ? " and started a fresh one"
+                         : " and no fresh one can be started (" + fresh_error + ")"));
+      if (!store_) status_ = DependencyStatus::Damaged;
+      return;
+    }
+    post_error(name + " is damaged (" + why + ") and could not be moved aside (" + error.message() +
+               ")");
     status_ = DependencyStatus::Damaged;
+    return;
   }
+  // Sound, but not writable now (read-only, locked by another program, a full disk): read as
+  // it is, and opened for writing again when scores come.
+  unwritable_ = true;
+  std::string read_error;
+  store_ = SqliteTreeStore::open_read_only(file_, read_error);
+  post_error(name + " cannot be written now (" + why + "); " +
+             (store_ ? "reading it as it is, and trying again to write with each score"
+                     : "trying again with each score and at the next start"));
+}
+
+// Opens the table for writing again after it could not be, once scores come to write.
+bool EmbeddedTreeDatabase::writable_again() {
+  if (!unwritable_) return store_ != nullptr;
+  std::string why;
+  bool damaged = false;
+  auto store = SqliteTreeStore::open(file_, why, &damaged);
+  if (!store) return false;
+  store_ = std::move(store);
+  unwritable_ = false;
+  post([line = "Leaderboard: score table " + file_.string() + " can be written again"] {
+    Log::info(line);
+  });
+  return true;
+}
+
+// A write found the table damaged: when a look at every page proves it, it is set aside and a
+// fresh one started, into which the writes go again.
+bool EmbeddedTreeDatabase::replace_damaged(const std::string& error) {
+  store_.reset();
+  std::string why;
+  bool damaged = false;
+  store_ = SqliteTreeStore::open(file_, why, &damaged);
+  if (store_ || !damaged) return store_ != nullptr;
+  std::error_code moved_error;
+  auto moved = sqlite_files::move_aside(file_, ".damaged", moved_error);
+  if (moved) store_ = SqliteTreeStore::open(file_, why);
+  const std::string line =
+      "Leaderboard: score table " + file_.string() + " is damaged (" + error + "); " +
+      (moved ? "moved it to " + moved->string() + (store_ ? " and started a fresh one" : "")
+             : "it could not be moved aside (" + moved_error.message() + ")");
+  post([line] { Log::error(line); });
+  return store_ != nullptr;
 }
 
 void EmbeddedTreeDatabase::run() {
@@ -161,7 +233,15 @@ void EmbeddedTreeDatabase::work(std::deque<Queued>& jobs) {
   auto flush_writes = [&] {
     if (writes.empty()) return;
     std::string error;
-    if (!store_ || !store_->set_values(writes, error)) {
+    bool damaged = false;
+    if (unwritable_ && !writable_again()) {
+      // Told once, when the table was opened: these scores are not kept on this device.
+      writes.clear();
+      return;
+    }
+    bool saved = store_ && store_->set_values(writes, error, &damaged);
+    if (!saved && damaged && replace_damaged(error)) saved = store_->set_values(writes, error);
+    if (!saved) {
       const std::string line = "Leaderboard: " + std::to_string(writes.size()) +
                                " score write(s) lost: " + (store_ ? error : "no score table");
       answers.push_back({asked_at, [line] { Log::error(line); }});

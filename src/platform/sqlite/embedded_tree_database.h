@@ -66,11 +66,14 @@ class EmbeddedTreeDatabase final : public TreeDatabase {
   // Without a worker thread: the jobs asked so far, done on the calling thread.
   void work_here();
   void open_store();
+  bool writable_again();
+  bool replace_damaged(const std::string& error);
   void post(std::function<void()> answer);
   void release_answers();
 
   const std::filesystem::path file_;
   std::unique_ptr<SqliteTreeStore> store_;  // worker thread only
+  bool unwritable_ = false;                 // worker thread only: store_ reads only, if set
   DependencyStatus status_ = DependencyStatus::Available;
 
   mutable std::mutex mutex_;

@@ -1,7 +1,6 @@
 #include "platform/sqlite/sqlite_settings_store.h"
 
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <limits>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "platform/core/log.h"
+#include "platform/sqlite/sqlite_files.h"
 
 namespace engine {
 namespace {
@@ -136,42 +136,50 @@ bool non_empty(const fs::path& file) {
   return fs::file_size(file, error) > 0 && !error;
 }
 
-// The file as its logs make it, judged on scratch copies so that SQLite's recovery, which
-// writes, never touches the originals.
-Verdict inspect_with_logs(const fs::path& file) {
-  std::string pattern = (fs::temp_directory_path() / "rp-settings-check-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) return {{SQLITE_CANTOPEN, "no scratch folder to check it in"}};
-  const fs::path scratch = pattern;
-  const fs::path copy = scratch / file.filename();
-  std::error_code error;
-  fs::copy_file(file, copy, error);
-  for (const char* suffix : SqliteSettingsStore::kLogSuffixes) {
-    const fs::path log = file.string() + suffix;
-    if (!error && fs::exists(log)) fs::copy_file(log, copy.string() + suffix, error);
-  }
-  Verdict verdict = error ? Verdict{{SQLITE_CANTOPEN, "cannot copy it to check it"}}
-                          : inspect_file(file_uri(copy, ""), SQLITE_OPEN_READWRITE);
-  fs::remove_all(scratch, error);
-  return verdict;
-}
-
 // Judges an existing file without writing to it: first the file alone, read as immutable, then
-// with the log or journal beside it. A log that turns a sound settings file into something
-// else, or into a damaged one, is not this file's own.
+// the log or journal beside it, from its bytes: one that the file's own commits do not make,
+// or one that turns a sound settings file into something else or into a damaged one, is not
+// this file's own. The file as its log makes it is judged in memory, with no copy on disk.
 std::optional<SqliteSettingsStore::OpenResult> judge_once(const fs::path& file) {
   using Status = SqliteSettingsStore::OpenStatus;
+  using Check = sqlite_files::LogCheck::Verdict;
   Verdict alone = inspect_file(file_uri(file, "?immutable=1"), SQLITE_OPEN_READONLY);
+  const sqlite_files::LogCheck log = sqlite_files::check_log(file);
   if (alone.result.code != SQLITE_OK) {
+    // A run killed while folding its log into the file leaves the file half written and the
+    // log whole: the file as its own log makes it is what counts then.
+    const bool logged_whole = [&] {
+      if (!is_damage(alone.result.code) || !log.image ||
+          (log.verdict != Check::Own && log.verdict != Check::Unproven))
+        return false;
+      std::string ignored;
+      sqlite_files::Database image = sqlite_files::open_image(*log.image, ignored);
+      if (!image) return false;
+      const Verdict logged = inspect(image.get());
+      return logged.result.code == SQLITE_OK && logged.has_table;
+    }();
+    if (logged_whole) return std::nullopt;
     return SqliteSettingsStore::OpenResult{
         is_damage(alone.result.code) ? Status::Damaged : Status::Unavailable, nullptr,
         alone.result.text};
   }
-  bool has_log = false;
-  for (const char* suffix : SqliteSettingsStore::kLogSuffixes)
-    has_log = has_log || non_empty(file.string() + suffix);
-  if (!has_log) return std::nullopt;
-
-  Verdict logged = inspect_with_logs(file);
+  switch (log.verdict) {
+    case Check::NoLog:
+    case Check::InUse:  // another copy of the game, or a tool, has it open: SQLite shares it
+      return std::nullopt;
+    case Check::Unreadable:
+      return SqliteSettingsStore::OpenResult{Status::Unavailable, nullptr, log.reason};
+    case Check::NotItsOwn:
+      return SqliteSettingsStore::OpenResult{Status::StrayLog, nullptr, log.reason};
+    case Check::Own:
+    case Check::Unproven:
+      break;
+  }
+  if (!log.image) return std::nullopt;  // larger than any settings file: taken as it is
+  std::string error;
+  sqlite_files::Database image = sqlite_files::open_image(*log.image, error);
+  if (!image) return SqliteSettingsStore::OpenResult{Status::Unavailable, nullptr, error};
+  Verdict logged = inspect(image.get());
   if (logged.result.code != SQLITE_OK && !is_damage(logged.result.code))
     return SqliteSettingsStore::OpenResult{Status::Unavailable, nullptr, logged.result.text};
   if (is_damage(logged.result.code))
@@ -185,7 +193,13 @@ std::optional<SqliteSettingsStore::OpenResult> judge_once(const fs::path& file) 
 
 std::optional<SqliteSettingsStore::OpenResult> judge_existing(const fs::path& file) {
   using Status = SqliteSettingsStore::OpenStatus;
-  if (!non_empty(file)) return std::nullopt;
+  if (!non_empty(file)) {
+    // No settings yet; a log beside the empty file would make them, or be dropped unkept.
+    const sqlite_files::LogCheck log = sqlite_files::check_log(file);
+    if (log.verdict == sqlite_files::LogCheck::Verdict::NotItsOwn)
+      return SqliteSettingsStore::OpenResult{Status::StrayLog, nullptr, log.reason};
+    return std::nullopt;
+  }
   auto verdict = judge_once(file);
   // Another copy of the game folding its log into the file at this moment can make one look
   // see half-written pages: only a fault that stays is a fault.
@@ -207,6 +221,9 @@ void SqliteSettingsStore::FinalizeStatement::operator()(sqlite3_stmt* statement)
 }
 
 SqliteSettingsStore::OpenResult SqliteSettingsStore::open(const std::filesystem::path& file) {
+  // It holds the installation secret: the file, and the log and index that take its
+  // permissions, are the user's alone.
+  sqlite_files::make_private(file);
   if (auto verdict = judge_existing(file)) return std::move(*verdict);
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -238,6 +255,18 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::open(const std::filesystem:
   if (!existing) {
     if (int code = store->prepare(); code != SQLITE_OK) return failure({code, sqlite3_errmsg(raw)});
   }
+  // Every commit stamps the header with the file's identity, by which its log is known.
+  uint32_t identity = sqlite_files::identity_of(raw);
+  if (identity == 0) {
+    identity = sqlite_files::new_identity();
+    result = run_sql(raw, sqlite_files::stamp_sql(identity).c_str());
+    if (result.code != SQLITE_OK) return failure(result);
+  }
+  sqlite3_stmt* stamp = nullptr;
+  int rc_stamp = sqlite3_prepare_v3(raw, sqlite_files::stamp_sql(identity).c_str(), -1,
+                                    SQLITE_PREPARE_PERSISTENT, &stamp, nullptr);
+  store->stamp_.reset(stamp);
+  if (rc_stamp != SQLITE_OK) return failure({rc_stamp, sqlite3_errmsg(raw)});
   return {OpenStatus::Opened, std::move(store), {}};
 }
 
@@ -343,6 +372,7 @@ void SqliteSettingsStore::write(std::string_view key, Value value) {
 bool SqliteSettingsStore::save_pending() {
   if (pending_.empty()) return true;
   int rc = step_once(begin_.get());
+  if (rc == SQLITE_DONE) rc = step_once(stamp_.get());
   for (auto it = pending_.begin(); rc == SQLITE_DONE && it != pending_.end(); ++it)
     rc = apply(it->first, it->second);
   if (rc == SQLITE_DONE) rc = step_once(commit_.get());

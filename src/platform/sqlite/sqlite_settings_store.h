@@ -35,8 +35,6 @@ class SqliteSettingsStore final : public SettingsStore {
   // Opens the file, creating it when missing. An existing file is judged first on connections
   // that cannot write it, so a damaged file, or one with a stray log, is left untouched.
   static OpenResult open(const std::filesystem::path& file);
-  // The files beside a settings file that SQLite reads into it when opening it for writing.
-  static constexpr const char* kLogSuffixes[] = {"-wal", "-journal"};
 
   ~SqliteSettingsStore() override;
 
@@ -80,6 +78,7 @@ class SqliteSettingsStore final : public SettingsStore {
   std::filesystem::path file_;
   std::unique_ptr<sqlite3, CloseDatabase> db_;
   Statement select_, upsert_, delete_, begin_, commit_, rollback_;
+  Statement stamp_;  // stamps the file's identity into the header of each commit
   // Changes not yet in the file, newest per key; Absent marks a delete.
   std::map<std::string, Value, std::less<>> pending_;
   bool save_failing_ = false;

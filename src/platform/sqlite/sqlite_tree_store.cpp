@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/cloud/key_escape.h"
+#include "platform/sqlite/sqlite_files.h"
 
 namespace engine {
 namespace {
@@ -26,6 +27,11 @@ constexpr const char* kCreateChildIndex =
     " ON tree_leaves (grandparent, key, value, parent_key)";
 constexpr const char* kCreateParentIndex =
     "CREATE INDEX IF NOT EXISTS tree_leaves_by_parent ON tree_leaves (parent, key)";
+bool is_damage(int code) {
+  code &= 0xff;
+  return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+}
+
 constexpr const char* kSchema[] = {
     "PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", kCreateTable,
     kCreateChildIndex,           kCreateParentIndex,
@@ -61,34 +67,85 @@ struct SqliteTreeStore::Statements {
   };
   using Statement = std::unique_ptr<sqlite3_stmt, Finalize>;
   Statement begin, commit, rollback, delete_subtree, delete_leaf, insert, select_leaf, subtree,
-      top_by_child, without_child, children;
+      top_by_child, without_child, children, stamp;
 };
 
 std::unique_ptr<SqliteTreeStore> SqliteTreeStore::open(const std::filesystem::path& file,
-                                                       std::string& error) {
+                                                       std::string& error, bool* damaged) {
+  bool proven = false;
+  auto failed = [&](int code, std::string why) -> std::unique_ptr<SqliteTreeStore> {
+    error = std::move(why);
+    proven = proven || is_damage(code);
+    if (damaged) *damaged = proven;
+    return nullptr;
+  };
+  if (damaged) *damaged = false;
+  sqlite_files::make_private(file);
   sqlite3* raw = nullptr;
   const int rc =
       sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::unique_ptr<SqliteTreeStore> store(new SqliteTreeStore(file, raw));
+  if (rc != SQLITE_OK) return failed(rc, raw ? sqlite3_errmsg(raw) : "out of memory");
+  sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+  // Every page is read before anything is written: a garbled page is found now, not by every
+  // later write.
+  sqlite3_stmt* check = nullptr;
+  int code = sqlite3_prepare_v2(raw, "PRAGMA quick_check", -1, &check, nullptr);
+  std::string verdict;
+  if (code == SQLITE_OK && (code = sqlite3_step(check)) == SQLITE_ROW) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+    verdict = text ? text : "";
+    code = SQLITE_OK;
+  }
+  sqlite3_finalize(check);
+  if (code != SQLITE_OK && code != SQLITE_DONE) return failed(code, sqlite3_errmsg(raw));
+  if (code == SQLITE_OK && verdict != "ok")
+    return failed(SQLITE_CORRUPT, "its pages do not read whole: " + verdict);
+  for (const char* sql : kSchema) {
+    char* message = nullptr;
+    if (int schema = sqlite3_exec(raw, sql, nullptr, nullptr, &message); schema != SQLITE_OK) {
+      std::string why = message ? message : sqlite3_errmsg(raw);
+      sqlite3_free(message);
+      return failed(schema, why);
+    }
+  }
+  if (sqlite3_db_readonly(raw, "main") == 1)
+    return failed(SQLITE_READONLY, "the file is read-only");
+  if (!store->prepare(error) || !store->stamp(error)) return failed(sqlite3_errcode(raw), error);
+  return store;
+}
+
+std::unique_ptr<SqliteTreeStore> SqliteTreeStore::open_read_only(const std::filesystem::path& file,
+                                                                 std::string& error) {
+  sqlite3* raw = nullptr;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
   std::unique_ptr<SqliteTreeStore> store(new SqliteTreeStore(file, raw));
   if (rc != SQLITE_OK) {
     error = raw ? sqlite3_errmsg(raw) : "out of memory";
     return nullptr;
   }
   sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-  for (const char* sql : kSchema) {
-    char* message = nullptr;
-    if (sqlite3_exec(raw, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-      error = message ? message : sqlite3_errmsg(raw);
-      sqlite3_free(message);
-      return nullptr;
-    }
-  }
-  if (sqlite3_db_readonly(raw, "main") == 1) {
-    error = "the file is read-only";
-    return nullptr;
-  }
   if (!store->prepare(error)) return nullptr;
   return store;
+}
+
+// Every commit stamps the header with the file's identity, by which its log is known.
+bool SqliteTreeStore::stamp(std::string& error) {
+  uint32_t identity = sqlite_files::identity_of(db_);
+  if (identity == 0) {
+    identity = sqlite_files::new_identity();
+    const std::string sql = sqlite_files::stamp_sql(identity);
+    if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+      error = sqlite3_errmsg(db_);
+      return false;
+    }
+  }
+  sqlite3_stmt* raw = nullptr;
+  const int rc = sqlite3_prepare_v3(db_, sqlite_files::stamp_sql(identity).c_str(), -1,
+                                    SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+  statements_->stamp.reset(raw);
+  if (rc != SQLITE_OK) error = sqlite3_errmsg(db_);
+  return rc == SQLITE_OK;
 }
 
 SqliteTreeStore::SqliteTreeStore(std::filesystem::path file, sqlite3* db)
@@ -166,24 +223,23 @@ bool SqliteTreeStore::apply(const Write& write) {
   return run(insert);
 }
 
-bool SqliteTreeStore::set_values(const std::vector<Write>& writes, std::string& error) {
+bool SqliteTreeStore::set_values(const std::vector<Write>& writes, std::string& error,
+                                 bool* damaged) {
   Statements& s = *statements_;
-  if (!run(s.begin.get())) {
-    error = sqlite3_errmsg(db_);
+  if (damaged) *damaged = false;
+  auto failed = [&](const char* why) {
+    error = why ? why : sqlite3_errmsg(db_);
+    if (damaged && !why) *damaged = is_damage(sqlite3_errcode(db_));
+    if (!sqlite3_get_autocommit(db_)) run(s.rollback.get());
     return false;
-  }
+  };
+  if (!s.stamp) return failed("the table is open for reading only");
+  if (!run(s.begin.get()) || !run(s.stamp.get())) return failed(nullptr);
   for (const Write& write : writes) {
-    if (write.path.empty() || !apply(write)) {
-      error = write.path.empty() ? "the root cannot hold a value" : sqlite3_errmsg(db_);
-      run(s.rollback.get());
-      return false;
-    }
+    if (write.path.empty()) return failed("the root cannot hold a value");
+    if (!apply(write)) return failed(nullptr);
   }
-  if (!run(s.commit.get())) {
-    error = sqlite3_errmsg(db_);
-    run(s.rollback.get());
-    return false;
-  }
+  if (!run(s.commit.get())) return failed(nullptr);
   return true;
 }
 

@@ -27,14 +27,21 @@ class SqliteTreeStore {
     int64_t value;
   };
 
-  // Opens the file, creating it when missing; nothing and an error text when it cannot be used.
+  // Opens the file for writing, creating it when missing (0600); nothing and an error text
+  // when it cannot be used, with `damaged` set when that is because the file is proven
+  // damaged (it is not a database, or its pages do not read whole) rather than because it
+  // cannot be written now (read-only, locked by another program, a full disk).
   static std::unique_ptr<SqliteTreeStore> open(const std::filesystem::path& file,
-                                               std::string& error);
+                                               std::string& error, bool* damaged = nullptr);
+  // Opens an existing file for reading only, changing nothing in it.
+  static std::unique_ptr<SqliteTreeStore> open_read_only(const std::filesystem::path& file,
+                                                         std::string& error);
   ~SqliteTreeStore();
 
   // Applies the writes in order in one durable transaction; false (and an error text) when it
-  // could not be committed, in which case none of them is applied.
-  bool set_values(const std::vector<Write>& writes, std::string& error);
+  // could not be committed, in which case none of them is applied. `damaged` tells, then,
+  // whether SQLite found the file damaged.
+  bool set_values(const std::vector<Write>& writes, std::string& error, bool* damaged = nullptr);
   // The node the query reads (its children as the query orders and limits them), null when the
   // node does not exist; nothing when the file could not be read.
   std::optional<nlohmann::ordered_json> get(const TreeQuery& query, std::string& error);
@@ -45,6 +52,7 @@ class SqliteTreeStore {
   struct Statements;
   SqliteTreeStore(std::filesystem::path file, sqlite3* db);
   bool prepare(std::string& error);
+  bool stamp(std::string& error);
   bool apply(const Write& write);
   bool subtree(const std::string& path, nlohmann::ordered_json& out);
   bool names(sqlite3_stmt* statement, std::vector<std::string>& out);

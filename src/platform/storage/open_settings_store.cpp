@@ -1,14 +1,17 @@
 #include "platform/storage/open_settings_store.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/core/log.h"
+#include "platform/sqlite/sqlite_files.h"
 #include "platform/sqlite/sqlite_settings_store.h"
 #include "platform/storage/memory_settings_store.h"
 
@@ -47,60 +50,28 @@ std::unique_ptr<SettingsStore> in_memory(const std::string& why) {
   return std::make_unique<MemorySettingsStore>();
 }
 
-std::string timestamp() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
-  return text;
-}
-
-// An unused name beside the file to keep a damaged one under.
-std::optional<fs::path> aside_name(const fs::path& file, std::error_code& error) {
-  const std::string base = file.string() + ".corrupt-" + timestamp();
-  fs::path target = base;
-  for (int n = 2; fs::exists(target, error) || error; ++n) {
-    if (error) return std::nullopt;
-    target = base + "-" + std::to_string(n);
-  }
-  return target;
-}
-
-constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
-
-// Renames the files beside the file (its log, index and journal) to go with target.
-void move_companions(const fs::path& file, const fs::path& target) {
-  for (const char* suffix : kCompanionSuffixes) {
-    fs::path companion = file.string() + suffix;
+// Earlier versions judged the file on a copy in the system's temporary folder, and a kill at
+// that moment left the copy (secret included) behind; such leftovers of this user's go. A
+// check took milliseconds: only copies untouched for ten minutes are leftovers, not the copy
+// of an older version checking at this moment.
+void remove_old_scratch_copies() {
+  const auto stale = std::chrono::system_clock::now() - std::chrono::minutes(10);
+  constexpr std::string_view kPrefix = "rp-settings-check-";
+  std::error_code error;
+  const fs::path temp = fs::temp_directory_path(error);
+  if (error) return;
+  fs::directory_iterator it(temp, error), end;
+  for (int looked = 0; !error && it != end && looked < 100000; it.increment(error), ++looked) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(kPrefix) || name.size() != kPrefix.size() + 6) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() ||
+        std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec) > stale)
+      continue;
     std::error_code ignored;
-    if (fs::exists(companion, ignored)) fs::rename(companion, target.string() + suffix, ignored);
+    fs::remove_all(it->path(), ignored);
   }
-}
-
-// Renames the file, and the files beside it, to an unused name; their bytes stay as they are.
-std::optional<fs::path> move_aside(const fs::path& file, std::error_code& error) {
-  auto target = aside_name(file, error);
-  if (!target) return std::nullopt;
-  fs::rename(file, *target, error);
-  if (error) return std::nullopt;
-  move_companions(file, *target);
-  return target;
-}
-
-// Keeps a copy of a sound file together with the stray log beside it, and takes the log away
-// so that the file can be used on its own.
-std::optional<fs::path> keep_log_aside(const fs::path& file, std::error_code& error) {
-  auto target = aside_name(file, error);
-  if (!target) return std::nullopt;
-  fs::copy_file(file, *target, error);
-  if (error) return std::nullopt;
-  for (const char* suffix : kCompanionSuffixes) {
-    fs::path companion = file.string() + suffix;
-    if (fs::exists(companion, error)) fs::rename(companion, target->string() + suffix, error);
-    if (error) return std::nullopt;
-  }
-  return target;
 }
 
 }  // namespace
@@ -114,16 +85,16 @@ std::unique_ptr<SettingsStore> open_settings_store(const SettingsStoreOptions& o
   const fs::path file = settings_file_path(options);
   if (file.empty()) return in_memory("no home folder to keep the settings file in");
 
+  remove_old_scratch_copies();
   std::error_code error;
-  fs::create_directories(file.parent_path(), error);
-  if (error) {
+  if (!sqlite_files::create_private_folder(file.parent_path(), error)) {
     return in_memory("cannot create the data folder " + file.parent_path().string() + " (" +
                      error.message() + ")");
   }
 
   auto opened = SqliteSettingsStore::open(file);
   if (opened.status == SqliteSettingsStore::OpenStatus::StrayLog) {
-    auto kept = keep_log_aside(file, error);
+    auto kept = sqlite_files::keep_log_aside(file, ".corrupt", error);
     if (!kept) {
       return in_memory("settings file " + file.string() + " cannot be used as it is (" +
                        opened.reason + ") and its log could not be kept aside (" + error.message() +
@@ -134,7 +105,7 @@ std::unique_ptr<SettingsStore> open_settings_store(const SettingsStoreOptions& o
     opened = SqliteSettingsStore::open(file);
   }
   if (opened.status == SqliteSettingsStore::OpenStatus::Damaged) {
-    auto moved = move_aside(file, error);
+    auto moved = sqlite_files::move_aside(file, ".corrupt", error);
     if (!moved) {
       return in_memory("settings file " + file.string() + " is damaged (" + opened.reason +
                        ") and could not be moved aside (" + error.message() + ")");

@@ -42,6 +42,9 @@ class Text : public Graphic {
   std::string font = "body";  // "body" or "title"
   float font_size = 48;       // canvas units
   TextAlignment alignment = TextAlignment::Center;
+  // One line, never wrapped: text wider than the rectangle is shortened at its end with an
+  // ellipsis, and the inline pictures that close it (a row's flag) are kept whole.
+  bool single_line = false;
 };
 
 // One picture of a sprite-glyph table (the country flags), placed inline by <sprite=N>.

@@ -71,7 +71,7 @@ bool is_control(const std::string& text, size_t i, size_t len) {
 
 }  // namespace
 
-void InputField::set_text(const std::string& value) {
+std::string InputField::cleaned(const std::string& value) const {
   // A one-line field: malformed bytes and control characters (line breaks, tabs) are dropped,
   // then the text is cut at the character limit.
   std::string clipped;
@@ -89,6 +89,11 @@ void InputField::set_text(const std::string& value) {
     }
     i += len;
   }
+  return clipped;
+}
+
+void InputField::set_text(const std::string& value) {
+  const std::string clipped = cleaned(value);
   if (clipped == text) return refresh_labels();
   text = clipped;
   refresh_labels();
@@ -108,14 +113,26 @@ void InputField::on_update() {
     return;
   }
   focused_this_frame_ = false;
-  std::string value = text + input.typed_text();
-  if (input.key_down(Key::Backspace) && !value.empty()) {
-    size_t cut = value.size() - 1;
-    while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
-    value.erase(cut);
+  // Every stroke since the last frame counts, in the order it came: "ab", Backspace, "c" gives
+  // "ac" however quickly it was typed.
+  std::string value = text;
+  bool enter = false;
+  for (const Input::Stroke& stroke : input.strokes()) {
+    if (stroke.is_text) {
+      // Cleaned stroke by stroke, so text past the limit is dropped before a later Backspace
+      // as it is when typed slowly.
+      value = cleaned(value + stroke.text);
+    } else if (stroke.key == Key::Backspace && !value.empty()) {
+      size_t cut = value.size() - 1;
+      while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+      value.erase(cut);
+    } else if (stroke.key == Key::Enter) {
+      enter = true;
+      break;  // the edit ends here; what follows is not for this field
+    }
   }
   if (value != text) set_text(value);
-  if (input.key_down(Key::Enter)) end_edit();
+  if (enter) end_edit();
 }
 
 }  // namespace engine

@@ -37,6 +37,7 @@ class InputField : public Component, public PointerHandler {
 
  private:
   void refresh_labels();
+  std::string cleaned(const std::string& value) const;
   bool focused_ = false;
   bool focused_this_frame_ = false;
   double focus_time_ = 0;

@@ -96,7 +96,9 @@ HttpTreeDatabase::HttpTreeDatabase(Options options) : options_(std::move(options
     options_.base_url.pop_back();
 }
 
-HttpTreeDatabase::~HttpTreeDatabase() = default;
+HttpTreeDatabase::~HttpTreeDatabase() {
+  stop_reader();
+}
 
 void HttpTreeDatabase::start(const std::string& method, const std::string& target, std::string body,
                              Finish finish) {
@@ -142,6 +144,7 @@ void HttpTreeDatabase::start(const std::string& method, const std::string& targe
 }
 
 void HttpTreeDatabase::deliver() {
+  deliver_read();
   std::vector<std::function<void()>> refused;
   refused.swap(refused_);
   for (auto& answer : refused) answer();

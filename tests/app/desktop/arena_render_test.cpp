@@ -126,6 +126,48 @@ TEST_F(ArenaRenderTest, PathLinePixelsFollowThePredictedRoute) {
   EXPECT_LT(far, near / 50 + 5) << far << " pixels changed away from the route";
 }
 
+// The path reads over targets of its own colour: its dashes have a dark rim. Level 26 with the
+// Candy ball: a pink path over pink and purple targets.
+TEST_F(ArenaRenderTest, ThePathsDarkRimShowsOverTargetsOfItsOwnColour) {
+  store.set_int("CurrentBall", 1);  // Candy
+  MainMenu::LevelNumber(25);
+  app::start_game(world);
+  step(3);
+  Frame before = draw();
+  press(viewport_point(0.5f, 0.45f));
+  step(1);
+  move(viewport_point(0.47f, 0.45f));
+  Frame aiming = render(4);
+  ASSERT_TRUE(BallMovement::instance && BallMovement::instance->ShowPath());
+  auto* path = BallMovement::instance->game_object().get_component<PathRayCasting>();
+  const std::vector<Vec3> route = *path->linePositions;
+  ASSERT_GE(route.size(), 2u);
+  const float width = path->pathLine->width();
+  auto dark = [](Frame::Pixel p) { return std::max({p.r, p.g, p.b}) < 70; };
+
+  // Around each sampled point of the route, within one repeat of the dashes along it, some
+  // pixel turned near black; pixels well away from the route did not.
+  int samples = 0, rimmed = 0;
+  for (size_t i = 0; i + 1 < route.size(); ++i) {
+    const Vec2 a = on_screen(route[i]), b = on_screen(route[i + 1]);
+    const Vec2 along = glm::normalize(b - a), across{-along.y, along.x};
+    for (float t = 0.1f; t < 0.95f; t += 0.05f) {
+      const Vec2 p = glm::mix(a, b, t);
+      if (!aiming.contains(p)) continue;
+      ++samples;
+      bool any = false;
+      for (float d = -width; d <= width && !any; d += 1)
+        for (float c = -width / 2; c <= width / 2 && !any; c += 1) {
+          const Vec2 q = p + along * d + across * c;
+          any = aiming.contains(q) && dark(aiming.at(q)) && !dark(before.at(q));
+        }
+      rimmed += any;
+    }
+  }
+  ASSERT_GT(samples, 10);
+  EXPECT_GT(rimmed, samples * 9 / 10) << rimmed << " of " << samples << " samples with a rim";
+}
+
 TEST_F(ArenaRenderTest, BurstTargetsSplashAndLeavePaintOnTheFloor) {
   // A straight shot up the middle column of targets.
   std::vector<Vec3> column;

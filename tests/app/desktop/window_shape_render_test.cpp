@@ -68,10 +68,13 @@ TEST_P(WindowShapeRenderTest, TheWholePlayAreaShowsCentredWithItsInterfaceInPlac
   EXPECT_GE(aspect, 9.0f / 16.0f - 0.005f);
   EXPECT_LE(aspect, 3.0f / 5.0f + 0.005f);
   EXPECT_TRUE(area.width == window_width || area.height == window_height);
-  if (area.x > 0) {  // black bars beside the game, the game's own background inside
-    for (int x : {area.x / 2, window_width - area.x / 2})
-      EXPECT_EQ(Frame::distance(frame.window_at(x, window_height / 2), {0, 0, 0, 255}), 0) << x;
-    EXPECT_GT(Frame::distance(frame.at(2, area.height - 2), {0, 0, 0, 255}), 10);
+  if (area.x > 0) {  // the game's backdrop goes on in the bars beside it, with no seam
+    for (int y : {2, window_height / 2, window_height - 3}) {
+      const Frame::Pixel inside = frame.at(2, y);
+      EXPECT_GT(Frame::distance(inside, {0, 0, 0, 255}), 10) << y;
+      for (int x : {area.x / 2, window_width - area.x / 2, area.x - 2})
+        EXPECT_LT(Frame::distance(frame.window_at(x, y), inside), 12) << x << " " << y;
+    }
   }
 
   // The corners of the floor inside the walls are on screen: the arena is whole.

@@ -93,6 +93,28 @@ TEST_F(HttpTreeDatabaseTest, RefusedWritesAreLoggedWithTheirStatus) {
   EXPECT_EQ(Log::count(Log::Level::Error, "refused (HTTP 409)"), 1);
 }
 
+// Arrays nested `depth` deep, as a hostile answer holds them.
+std::string nested(size_t depth) {
+  return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// An answer of `count` entries whose scores are their numbers, in a shuffled order.
+std::string many_entries(int count) {
+  std::string body = "{";
+  for (int i = 0; i < count; ++i) {
+    const int n = (i * 7919) % count;  // 7919 is prime: every number once
+    body +=
+        (i ? ",\"p" : "\"p") + std::to_string(n) + R"(":{"S":)" + std::to_string(n) + R"(,"C":1})";
+  }
+  return body + "}";
+}
+
+std::vector<std::string> top_keys(int count, int kept) {
+  std::vector<std::string> keys;
+  for (int n = count - kept; n < count; ++n) keys.push_back("p" + std::to_string(n));
+  return keys;
+}
+
 TEST_F(HttpTreeDatabaseTest, TopScoresAreOrderedHereAndMalformedAnswersFail) {
   const struct {
     const char* name;
@@ -120,9 +142,33 @@ TEST_F(HttpTreeDatabaseTest, TopScoresAreOrderedHereAndMalformedAnswersFail) {
       {"store down", 503, "{}", false, {}},
       {"server error", 500, "{}", false, {}},
       {"too large", 200, "{\"a\":\"" + std::string(2 << 20, 'x') + "\"}", false, {}},
+      {"nested 60,000 deep in an entry",
+       200,
+       R"({"a":{"S":1,"C":)" + nested(60000) + "}}",
+       false,
+       {}},
+      {"nested 60,000 deep beside the scores",
+       200,
+       R"({"a":{"S":1,"C":1,"X":)" + nested(60000) + "}}",
+       false,
+       {}},
+      {"nested 60,000 deep as an entry", 200, R"({"a":)" + nested(60000) + "}", false, {}},
+      {"nested 60,000 deep at the top", 200, nested(60000), false, {}},
+      {"nested as deep as allowed",
+       200,
+       R"({"b":{"S":2},"a":{"S":1,"X":)" + nested(30) + "}}",
+       true,
+       {"a", "b"}},
+      {"a key given twice keeps its first place and last value",
+       200,
+       R"({"a":{"S":9},"b":{"S":5},"a":{"S":1}})",
+       true,
+       {"a", "b"}},
+      {"32,000 entries: the ten highest", 200, many_entries(32000), true, top_keys(32000, 10)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    Log::clear_captured();
     service.answer([&](const StubService::Request&) {
       return StubService::Answer{c.status, c.body};
     });
@@ -140,6 +186,7 @@ TEST_F(HttpTreeDatabaseTest, TopScoresAreOrderedHereAndMalformedAnswersFail) {
     EXPECT_TRUE(arrived);
     EXPECT_EQ(ok, c.ok);
     EXPECT_EQ(keys, c.keys);
+    EXPECT_EQ(Log::count(Log::Level::Error, ""), c.ok ? 0 : 1);  // one clear line
     EXPECT_EQ(service.requests().back().target, "/scores?orderBy=S&limitToLast=10");
   }
 }
@@ -153,6 +200,8 @@ TEST_F(HttpTreeDatabaseTest, TheHealthCheckTellsWhyTheServiceCannotBeUsed) {
       {200, R"({"ok":true})", DependencyStatus::Available},
       {200, R"({"ok":false})", DependencyStatus::Refused},
       {200, "garbage", DependencyStatus::Refused},
+      {200, R"({"ok":"yes"})", DependencyStatus::Refused},
+      {200, R"({"ok":[true]})", DependencyStatus::Refused},
       {404, "{}", DependencyStatus::Refused},
       {503, R"({"ok":false})", DependencyStatus::ServiceDown},
   };

@@ -1,9 +1,17 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -267,20 +275,213 @@ TEST(EmbeddedTreeDatabaseTest, AnAnswerGoesOutNoEarlierThanTheFrameAfterItWasAsk
   EXPECT_TRUE(arrived);
 }
 
-TEST(EmbeddedTreeDatabaseTest, ADamagedFileIsSetAsideAndAFreshTableStarted) {
-  TempDir dir;
-  const fs::path file = dir.path() / "scores.db";
-  std::ofstream(file) << std::string(4096, 'x');
-  Log::capture();
-  EmbeddedTreeDatabase database(file);
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void write_file(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::vector<fs::path> files_starting_with(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(dir))
+    if (entry.path().filename().string().starts_with(prefix)) found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+// The embedded table as the game sees it at start: the dependency check, then the top scores.
+struct Opened {
   DependencyStatus status = DependencyStatus::Refused;
-  database.check_dependencies([&](DependencyStatus s) { status = s; });
+  bool read = false;
+  std::vector<std::pair<std::string, int64_t>> scores;  // ascending
+};
+Opened open_and_read(EmbeddedTreeDatabase& database) {
+  Opened opened;
+  database.check_dependencies([&](DependencyStatus s) { opened.status = s; });
+  DatabaseReference(database).Child("T").OrderByChild("S").LimitToLast(1000).GetValueAsync(
+      [&](bool ok, const DataSnapshot& snapshot) {
+        opened.read = ok;
+        for (const DataSnapshot& child : snapshot.Children())
+          opened.scores.emplace_back(child.Key(), child.Child("S").Value().get<int64_t>());
+      });
   database.wait_until_idle();
   database.deliver();
-  EXPECT_EQ(status, DependencyStatus::Available);
-  EXPECT_TRUE(fs::exists(file.string() + ".damaged"));
-  EXPECT_EQ(Log::count(Log::Level::Error, "moved it to"), 1);
+  return opened;
+}
+
+void write_scores(const fs::path& file, int players) {
+  EmbeddedTreeDatabase database(file);
+  for (int i = 0; i < players; ++i)
+    DatabaseReference(database)
+        .Child("T")
+        .Child("player" + std::to_string(1000 + i))
+        .Child("S")
+        .SetValueAsync(i);
+}
+
+// A table that only a look at every page finds damaged: one of its pages garbled.
+std::string garbled_page(const fs::path& dir) {
+  const fs::path file = dir / "source.db";
+  write_scores(file, 400);
+  std::string bytes = read_file(file);
+  EXPECT_GE(bytes.size(), 4u * 4096);
+  for (size_t i = 2 * 4096 + 100; i < 3 * 4096; ++i) bytes[i] = char(0xA5);
+  return bytes;
+}
+
+TEST(EmbeddedTreeDatabaseTest, ADamagedTableIsSetAsideUnderANameNeverUsedBefore) {
+  struct Case {
+    const char* name;
+    std::function<std::string(const fs::path&)> contents;
+  };
+  const Case cases[] = {
+      {"not a database", [](const fs::path&) { return std::string(4096, 'x'); }},
+      {"a garbled page", garbled_page},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir.path() / "scores.db";
+    Log::capture();
+    // Twice: the second damaged table is kept beside the first, which stays as it was.
+    std::vector<std::string> damaged;
+    for (int round = 0; round < 2; ++round) {
+      damaged.push_back(c.contents(dir.path()) + std::string(round, 'z'));
+      write_file(file, damaged.back());
+      Log::clear_captured();
+      EmbeddedTreeDatabase database(file);
+      const Opened opened = open_and_read(database);
+      EXPECT_EQ(opened.status, DependencyStatus::Available);
+      EXPECT_TRUE(opened.read);
+      EXPECT_TRUE(opened.scores.empty());
+      EXPECT_EQ(Log::count(Log::Level::Error, ""), 1);
+      EXPECT_EQ(Log::count(Log::Level::Error, "moved it to"), 1);
+      // The fresh table takes scores.
+      DatabaseReference(database).Child("T").Child("ann").Child("S").SetValueAsync(5);
+      database.wait_until_idle();
+      database.deliver();
+      EXPECT_EQ(Log::count(Log::Level::Error, ""), 1);
+    }
+    const auto kept = files_starting_with(dir.path(), "scores.db.damaged-");
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(read_file(kept[0]) == damaged[0]) << "the first damaged table was replaced";
+    EXPECT_TRUE(read_file(kept[1]) == damaged[1]);
+    Log::stop_capture();
+  }
+}
+
+// A sound table that cannot be written now is never set aside: it is read as it is and
+// written again once it can be.
+TEST(EmbeddedTreeDatabaseTest, ATableLockedByAnotherProgramIsKeptAndWrittenOnceFree) {
+  TempDir dir;
+  const fs::path file = dir.path() / "scores.db";
+  write_scores(file, 3);
+  const std::string before = read_file(file);
+  Log::capture();
+  {
+    // Another program holds the file locked for as long as it is open.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    EmbeddedTreeDatabase database(file);
+    const Opened opened = open_and_read(database);
+    EXPECT_FALSE(opened.read);
+    EXPECT_EQ(Log::count(Log::Level::Error, ""), 1);
+    EXPECT_EQ(Log::count(Log::Level::Error, "cannot be written now"), 1);
+    DatabaseReference(database).Child("T").Child("ann").Child("S").SetValueAsync(5);
+    database.wait_until_idle();
+    database.deliver();
+    EXPECT_EQ(Log::count(Log::Level::Error, ""), 1);
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    DatabaseReference(database).Child("T").Child("bob").Child("S").SetValueAsync(7);
+    const Opened later = open_and_read(database);
+    EXPECT_TRUE(later.read);
+    EXPECT_EQ(later.scores.size(), 4u);
+    EXPECT_EQ(later.scores.back(), std::make_pair(std::string("bob"), int64_t{7}));
+    EXPECT_EQ(Log::count(Log::Level::Info, "can be written again"), 1);
+  }
+  EXPECT_TRUE(files_starting_with(dir.path(), "scores.db.").empty());
+  EXPECT_EQ(Log::count(Log::Level::Error, ""), 1);
   Log::stop_capture();
+}
+
+// Writes a table in a child process that is killed before it closes it: its log stays.
+std::string killed_writer(const fs::path& file, const std::string& player, int64_t score) {
+  pid_t child = fork();
+  if (child == 0) {
+    {
+      EmbeddedTreeDatabase database(file);
+      DatabaseReference(database).Child("T").Child(player).Child("S").SetValueAsync(score);
+      database.wait_until_idle();
+      kill(getpid(), SIGKILL);
+    }
+  }
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  return read_file(file.string() + "-wal");
+}
+
+TEST(EmbeddedTreeDatabaseTest, OnlyTheTablesOwnLogIsTaken) {
+  TempDir dir;
+  const fs::path file = dir.path() / "scores.db";
+  write_scores(file, 2);  // player1000: 0, player1001: 1
+  Log::capture();
+
+  // The table's own log, from a run killed after its write: taken, nothing lost.
+  EXPECT_FALSE(killed_writer(file, "ann", 50).empty());
+  {
+    EmbeddedTreeDatabase database(file);
+    const Opened opened = open_and_read(database);
+    ASSERT_EQ(opened.scores.size(), 3u);
+    EXPECT_EQ(opened.scores.back(), std::make_pair(std::string("ann"), int64_t{50}));
+    EXPECT_EQ(Log::count(Log::Level::Error, ""), 0);
+  }
+  // Another table's log dropped beside it: kept aside byte for byte, the scores stay.
+  const std::string stray = killed_writer(dir.path() / "other.db", "mallory", 2147483647);
+  ASSERT_FALSE(stray.empty());
+  write_file(file.string() + "-wal", stray);
+  Log::clear_captured();
+  {
+    EmbeddedTreeDatabase database(file);
+    const Opened opened = open_and_read(database);
+    EXPECT_EQ(opened.status, DependencyStatus::Available);
+    ASSERT_EQ(opened.scores.size(), 3u);
+    EXPECT_EQ(opened.scores.back(), std::make_pair(std::string("ann"), int64_t{50}));
+    EXPECT_EQ(Log::count(Log::Level::Error, ""), 1);
+    EXPECT_EQ(Log::count(Log::Level::Error, "its log belongs to another database"), 1);
+  }
+  const auto kept = files_starting_with(dir.path(), "scores.db.stray-log-");
+  ASSERT_EQ(kept.size(), 2u);  // the table as it was, and the log
+  EXPECT_EQ(kept[1], kept[0].string() + "-wal");
+  EXPECT_TRUE(read_file(kept[1]) == stray) << "the kept log differs";
+  Log::stop_capture();
+}
+
+TEST(EmbeddedTreeDatabaseTest, TheTableAndItsLogAreTheUsersAlone) {
+  TempDir dir;
+  const fs::path file = dir.path() / "data" / "scores.db";
+  const mode_t old_mask = ::umask(0);
+  {
+    EmbeddedTreeDatabase database(file);
+    DatabaseReference(database).Child("T").Child("ann").Child("S").SetValueAsync(5);
+    database.wait_until_idle();
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+      struct stat info {};
+      ASSERT_EQ(::stat((file.string() + suffix).c_str(), &info), 0) << suffix;
+      EXPECT_EQ(info.st_mode & 0777, 0600u) << suffix;
+    }
+    struct stat folder {};
+    ASSERT_EQ(::stat(file.parent_path().c_str(), &folder), 0);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+  }
+  ::umask(old_mask);
 }
 
 TEST(KeyEscapeTest, EscapedKeysAreOneSegmentAndComeBackExactly) {

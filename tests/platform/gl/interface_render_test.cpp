@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/core/layers.h"
 #include "platform/render/assets.h"
 #include "platform/ui/canvas.h"
@@ -104,6 +108,95 @@ TEST_F(InterfaceRenderTest, LongTextWrapsInsideItsWidth) {
   EXPECT_GE(one_line.min.x, rect.min.x - 1);
   // Three words that do not fit in 200 pixels take more than one line.
   EXPECT_GT(one_line.size().y, 70);
+}
+
+// A paragraph's last line never holds one word alone: the word before it comes down too.
+TEST_F(InterfaceRenderTest, WrappedTextLeavesNoWordAloneOnItsLastLine) {
+  // The bottom line's ink, by the rows that hold ink.
+  const auto last_line = [](const Frame& f) {
+    std::vector<bool> row(static_cast<size_t>(f.height), false);
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width && !row[static_cast<size_t>(y)]; ++x) {
+        auto p = f.at(x, y);
+        row[static_cast<size_t>(y)] = p.r + p.g + p.b > 300;
+      }
+    int bottom = 0;
+    while (bottom < f.height && !row[static_cast<size_t>(bottom)]) ++bottom;
+    int top = bottom;
+    while (top < f.height && row[static_cast<size_t>(top)]) ++top;
+    Rect r{{1e9f, static_cast<float>(bottom)}, {-1e9f, static_cast<float>(top)}};
+    for (int y = bottom; y < top; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        auto p = f.at(x, y);
+        if (p.r + p.g + p.b > 300)
+          r.min.x = std::min(r.min.x, float(x)), r.max.x = std::max(r.max.x, float(x + 1));
+      }
+    return r;
+  };
+  engine::Text& text = label("", {0, 0}, {760, 600});
+  // Sizes and widths at which wrapping word by word would leave "it." alone on the last line
+  // (the first is the rewarded video's own line).
+  const struct { float size, width; } cases[] = {{46, 1000}, {46, 1040}};
+  for (const auto& c : cases) {
+    text.font_size = c.size;
+    text.text = "it.";
+    const float word = ink(render()).size().x;
+    text.text = "Reward earned! Close the ad to collect it.";
+    text.game_object().get_component<engine::RectTransform>()->size_delta = {c.width, 600};
+    const Frame f = render();
+    const Rect whole = ink(f);
+    const Rect bottom = last_line(f);
+    SCOPED_TRACE(c.width);
+    EXPECT_GT(whole.size().y, bottom.size().y * 1.8f) << "more than one line";
+    EXPECT_GT(bottom.size().x, word * 2.5f) << "the last line holds more than \"it.\"";
+  }
+}
+
+// A single-line label ends in an ellipsis where its text is too wide, and keeps the pictures
+// that close it: a leaderboard row's long name still shows its flag, on one line.
+TEST_F(InterfaceRenderTest, ASingleLineLabelShortensItsTextAndKeepsItsFlag) {
+  auto asset = std::make_shared<engine::SpriteAsset>();
+  asset->glyphs.push_back(
+      {0, "flag",
+       std::make_shared<engine::Sprite>(engine::Sprite{"flag", solid({0, 255, 0, 255})})});
+  auto& rich = element("Row", canvas_, {0, 0}, {600, 200}).add_component<engine::RichText>();
+  rich.font_size = 60;
+  rich.single_line = true;
+  rich.sprite_asset = asset;
+  const Rect rect = rich.game_object().get_component<engine::RectTransform>()->screen_rect();
+  const auto green = [](const Frame& f) {
+    Rect r{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    for (int y = 0; y < f.height; ++y)
+      for (int x = 0; x < f.width; ++x) {
+        auto p = f.at(x, y);
+        if (p.g > 200 && p.r < 60 && p.b < 60)
+          r.min = glm::min(r.min, Vec2(x, y)), r.max = glm::max(r.max, Vec2(x + 1, y + 1));
+      }
+    return r;
+  };
+  rich.text = "1. Ann <sprite=0>";
+  const Frame short_name = render();
+  const float line_height = ink(short_name).size().y;
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"long", "1. " + std::string(250, 'W') + " <sprite=0>"},
+      {"many words", "1. The name of a player that goes on and on and on <sprite=0>"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    rich.text = c.text;
+    const Frame f = render();
+    const Rect box = ink(f, 60);
+    const Rect flag = green(f);
+    EXPECT_GE(box.min.x, rect.min.x - 1);
+    EXPECT_LE(box.max.x, rect.max.x + 1);
+    EXPECT_LT(box.size().y, line_height * 1.5f) << "one line";
+    ASSERT_GT(flag.size().x, 10) << "the flag is drawn";
+    EXPECT_LE(flag.max.x, rect.max.x + 1);
+    EXPECT_NEAR(flag.max.x, box.max.x, 3) << "the flag closes the line";
+  }
 }
 
 TEST_F(InterfaceRenderTest, RichTextSizeTagsAndSpritesAreDrawnInline) {

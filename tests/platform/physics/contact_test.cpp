@@ -39,7 +39,8 @@ struct Pass {
 
 // The ball crosses a target of size 0.1 in steps of 0.01, one fixed step at each position. It
 // touches from the first position at which the distance is <= 0 to the last: an exact touch
-// counts, and a round target is round.
+// counts, and a round target is round. Each step sweeps the ball from its last position, so
+// the contact ends at the first step that starts clear of the target.
 TEST(Contacts, BallCrossingSmallTargetsTouchesExactly) {
   const Pass passes[] = {
       {"box", 0, -10, 10},       {"box", 0.07f, -9, 9},      {"turned box", 0, -12, 12},
@@ -74,18 +75,63 @@ TEST(Contacts, BallCrossingSmallTargetsTouchesExactly) {
       if (ball_journal == Journal{"begin target"}) first = std::min(first, k);
       if (ball_journal == Journal{"stay target"}) ++stays;
       if (ball_journal == Journal{"end target"}) {
-        last = k - 1;
+        last = k - 2;
         ++ends;
       }
     }
     EXPECT_EQ(first, pass.first);
     EXPECT_EQ(last, pass.last);
     EXPECT_EQ(ends, 1);
-    EXPECT_EQ(stays, pass.last - pass.first);
+    EXPECT_EQ(stays, pass.last - pass.first + 1);
     // The target hears the same, about the ball.
     EXPECT_EQ(target_journal.front(), "begin ball");
     EXPECT_EQ(target_journal.back(), "end ball");
-    EXPECT_EQ(static_cast<int>(target_journal.size()), pass.last - pass.first + 2);
+    EXPECT_EQ(static_cast<int>(target_journal.size()), pass.last - pass.first + 3);
+  }
+}
+
+// A ball moving its own diameter or more between two fixed steps touches every target its body
+// passes through, at no position that a step sees: the step sweeps it along where it was at
+// the end of each frame since the last step.
+TEST(Contacts, AFastBallTouchesWhatItPassesBetweenSteps) {
+  struct Case {
+    const char* what;
+    std::vector<Vec3> frame_ends;  // where the ball is at the end of each frame
+    float frame_time;
+    bool touched;
+  };
+  // A small round target at the origin, radius 0.02; the ball, radius 0.05, passes 0.06 from
+  // its centre (0.04 from its surface) where no fixed step sees it.
+  const Case cases[] = {
+      {"crossing between two steps", {{-0.1f, 0, 0.06f}, {0.1f, 0, 0.06f}}, 0.02f, true},
+      {"crossing at 0.08: clear", {{-0.1f, 0, 0.08f}, {0.1f, 0, 0.08f}}, 0.02f, false},
+      // Two frames a step: the bend is at the end of the frame that has no step; a straight
+      // line between the two steps' positions would pass 0.12 from the target.
+      {"a bend at a frame between steps",
+       {{-0.2f, 0, 0.12f}, {0, 0, 0.06f}, {0.2f, 0, 0.12f}},
+       0.01f,
+       true},
+      {"the same bend further off",
+       {{-0.2f, 0, 0.12f}, {0, 0, 0.08f}, {0.2f, 0, 0.12f}},
+       0.01f,
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    World world;
+    Journal ball_journal, target_journal;
+    GameObject& target = make_sphere(world, "target", {0, 0, 0}, 0.02f);
+    target.add_component<ContactRecorder>(target_journal);
+    GameObject& ball = make_ball(world, ball_journal);
+    ball.transform().set_position(c.frame_ends.front());
+    world.step(0.02f);  // a fixed step at the first position
+    for (size_t i = 1; i < c.frame_ends.size(); ++i) {
+      ball.transform().set_position(c.frame_ends[i]);
+      world.step(c.frame_time);
+    }
+    for (int i = 0; i < 3; ++i) world.step(0.02f);
+    const Journal expected = c.touched ? Journal{"begin ball", "end ball"} : Journal{};
+    EXPECT_EQ(target_journal, expected);
   }
 }
 

@@ -321,5 +321,32 @@ TEST_F(EventPumpTest, KeysTextAndClosingTheWindow) {
   EXPECT_TRUE(pump.quit_requested());
 }
 
+// Keys pressed and text typed between two frames reach the input as strokes, every one and in
+// order: three quick Backspaces are three, and a held Backspace repeats.
+TEST_F(EventPumpTest, EveryKeyAndPieceOfTextOfAFrameIsAStrokeInOrder) {
+  engine::sdl::EventPump pump(*window_);
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  std::strcpy(text.text.text, "ab");
+  pump.handle(world, text);
+  for (int i = 0; i < 3; ++i) {
+    pump.handle(world, key(SDL_KEYDOWN, SDLK_BACKSPACE));
+    pump.handle(world, key(SDL_KEYUP, SDLK_BACKSPACE));
+  }
+  SDL_Event repeat = key(SDL_KEYDOWN, SDLK_BACKSPACE);
+  repeat.key.repeat = 1;
+  pump.handle(world, repeat);
+  pump.handle(world, key(SDL_KEYDOWN, SDLK_a));  // a letter key: its text comes as text
+  std::strcpy(text.text.text, "c");
+  pump.handle(world, text);
+  const auto& strokes = world.input().strokes();
+  std::string seen;
+  for (const engine::Input::Stroke& s : strokes)
+    seen += s.is_text ? "[" + s.text + "]" : s.key == engine::Key::Backspace ? "<" : "?";
+  EXPECT_EQ(seen, "[ab]<<<<[c]");
+  world.input().end_frame();
+  EXPECT_TRUE(world.input().strokes().empty());
+}
+
 }  // namespace
 }  // namespace testing_support

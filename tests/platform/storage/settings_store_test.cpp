@@ -2,10 +2,12 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +247,30 @@ TEST_F(SqliteSettingsStoreTest, CrashRightAfterWritesKeepsThem) {
   EXPECT_FALSE(store->has_key("LastRewardTime"));
 }
 
+// A run killed while folding its log into the file leaves pages of the file half written; the
+// log still holds them whole, so the file is not damaged as SQLite reads it.
+TEST_F(SqliteSettingsStoreTest, AFileHalfWrittenFromItsOwnLogIsNotDamaged) {
+  open_file(file_)->set_int("LevelNumber", 1);  // the table's page is in the file itself
+  pid_t child = fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    auto store = SqliteSettingsStore::open(file_).store;
+    store->set_int("CoinsPrefString", 42);
+    kill(getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  std::string bytes = read_file(file_);
+  ASSERT_GE(bytes.size(), 8192u);
+  for (size_t i = 4096 + 8; i < 8192; ++i) bytes[i] = char(0xA5);
+  write_file(file_, bytes);
+
+  auto store = open_file(file_);
+  EXPECT_EQ(store->get_int("CoinsPrefString"), 42);
+  EXPECT_EQ(store->get_int("LevelNumber"), 1);
+  EXPECT_EQ(Log::count(Log::Level::Error, ""), 0);
+}
+
 TEST_F(SqliteSettingsStoreTest, WriteBlockedByAnotherProgramIsKeptAndSavedLater) {
   auto store = open_file(file_);
   store->set_int("LastRewardTime", 1);
@@ -451,6 +477,9 @@ TEST_F(OpenSettingsStoreTest, DamagedFileIsMovedAsideAndReplaced) {
   }
 }
 
+constexpr const char* kSettingsTable =
+    "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+
 // Another database's write-ahead log, as a crashed program left it: written while its
 // connection is still open, so it is not yet folded back into that database.
 struct StrayLog {
@@ -473,6 +502,16 @@ TEST_F(OpenSettingsStoreTest, AStrayLogIsKeptAsideWithTheFileUnchanged) {
       {"a small database of its own", {"CREATE TABLE t (x)", "INSERT INTO t VALUES ('hello')"}},
       {"a page over the file's own table",
        {"CREATE TABLE t (x)", "PRAGMA wal_checkpoint(TRUNCATE)", "INSERT INTO t VALUES ('hello')"}},
+      // Another player's settings: a table of the same shape, with other values.
+      {"another settings file's",
+       {std::string(kSettingsTable), "INSERT INTO settings VALUES ('CoinsPrefString', 999999)",
+        "INSERT INTO settings VALUES ('LevelNumber', 99)"}},
+      {"another settings file's, its header untouched by the log",
+       {std::string(kSettingsTable), "INSERT INTO settings VALUES ('LevelNumber', 1)",
+        "PRAGMA wal_checkpoint(TRUNCATE)", "UPDATE settings SET value = 99"}},
+      {"another settings file's, stamped as the game stamps its own",
+       {std::string(kSettingsTable), "PRAGMA user_version = 12345",
+        "INSERT INTO settings VALUES ('CoinsPrefString', 999999)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -509,6 +548,61 @@ TEST_F(OpenSettingsStoreTest, AStrayLogIsKeptAsideWithTheFileUnchanged) {
     EXPECT_EQ(store->get_int("CoinsPrefString"), 500);
     EXPECT_EQ(errors(), 1);
   }
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+// The settings hold the installation secret: whatever the umask, the folder the game makes is
+// 0700 and the files 0600, older files are made so, and no copy goes to the temporary folder.
+TEST_F(OpenSettingsStoreTest, TheDataFolderAndItsFilesAreTheUsersAlone) {
+  TempDir temp;
+  ScopedEnv tmpdir("TMPDIR", temp.path().string());
+  // Copies that earlier versions left in the temporary folder when killed while checking.
+  const fs::path left = temp.path() / "rp-settings-check-Ab12Cd";
+  const fs::path other = temp.path() / "rp-settings-check-not-one";
+  const fs::path checking = temp.path() / "rp-settings-check-Xy34Zw";  // an older version's now
+  for (const fs::path& folder : {left, other, checking}) {
+    fs::create_directories(folder);
+    write_file(folder / "settings.db", "secret");
+    if (folder != checking)
+      fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  }
+  for (mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+    SCOPED_TRACE(mask);
+    const mode_t old_mask = ::umask(mask);
+    const fs::path data = dir_.path() / ("data-" + std::to_string(mask)) / "ricochet-paint";
+    const fs::path file = data / "settings.db";
+    {
+      auto store = open_settings_store({data});
+      store->set_int("CoinsPrefString", 5);  // the log and its index are open now
+      EXPECT_EQ(mode_of(data), 0700u);
+      EXPECT_EQ(mode_of(data.parent_path()), 0700u);
+      for (const char* suffix : {"", "-wal", "-shm"})
+        EXPECT_EQ(mode_of(file.string() + suffix), 0600u) << suffix;
+    }
+    // A file an older version made as the umask let it.
+    ::chmod(file.c_str(), 0644);
+    open_settings_store({data});
+    EXPECT_EQ(mode_of(file), 0600u);
+    ::umask(old_mask);
+  }
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(other / "settings.db"));
+  EXPECT_TRUE(fs::exists(checking / "settings.db"));
+  fs::remove_all(checking);
+
+  // Judging a file with a stray log beside it makes no copy outside the data folder.
+  const fs::path file = dir_.path() / "stray" / "settings.db";
+  open_settings_store({file.parent_path()})->set_int("LevelNumber", 3);
+  write_file(file.string() + "-wal", stray_log(dir_.path(), {kSettingsTable}).wal);
+  EXPECT_EQ(open_settings_store({file.parent_path()})->get_int("LevelNumber"), 3);
+  std::vector<fs::path> in_temp;
+  for (const auto& entry : fs::directory_iterator(temp.path())) in_temp.push_back(entry.path());
+  EXPECT_EQ(in_temp, std::vector<fs::path>{other});
 }
 
 TEST_F(OpenSettingsStoreTest, UnusableLocationFallsBackToMemory) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <variant>
+#include <vector>
+
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/event_system.h"
@@ -120,6 +123,49 @@ TEST_F(InterfaceTest, AFocusedFieldTakesTypedTextAndAsksForTheKeyboard) {
   EXPECT_FALSE(field.focused());
   EXPECT_FALSE(world.input().text_input_wanted());
   EXPECT_EQ(ended, "Zoë ");
+}
+
+// Strokes that arrive between two frames all count, in order, as if typed slowly.
+TEST_F(InterfaceTest, EveryStrokeOfOneFrameCountsInOrder) {
+  enum Stroke { kBack, kEnter };
+  struct Case {
+    const char* start;
+    std::vector<std::variant<const char*, Stroke>> strokes;
+    const char* text;
+    bool still_focused;
+  };
+  const Case cases[] = {
+      {"Zoë12", {kBack, kBack, kBack}, "Zo", true},
+      {"Zoë12", {kBack, "ab", kBack, "c"}, "Zoë1ac", true},
+      {"ab", {"✓", kBack, kBack, "x"}, "ax", true},
+      {"abcdefgh",
+       {"xyz", kBack},
+       "abcdefg",
+       true},  // past the limit: dropped before the Backspace
+      {"ab", {"c", kEnter, "d", kBack}, "abc", false},  // Enter ends the edit; the rest is not its
+      {"", {kBack, kBack, "é", "ü"}, "éü", true},
+  };
+  engine::GameObject& o = element("field", {0, 0}, {400, 100});
+  auto& field = o.add_component<engine::InputField>();
+  field.character_limit = 8;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    field.set_text(c.start);
+    if (!field.focused()) tap({270, 480});
+    step();
+    ASSERT_TRUE(field.focused());
+    const long frame = next_frame();
+    for (const auto& stroke : c.strokes) {
+      if (const auto* text = std::get_if<const char*>(&stroke))
+        script.text(frame, *text);
+      else
+        script.key(frame,
+                   std::get<Stroke>(stroke) == kBack ? engine::Key::Backspace : engine::Key::Enter);
+    }
+    step();
+    EXPECT_EQ(field.text, c.text);
+    EXPECT_EQ(field.focused(), c.still_focused);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "support/service_under_test.h"
 
+#include <csignal>
 #include <stdexcept>
 
 #include "key_codec.h"
@@ -7,22 +8,37 @@
 namespace scores::testing {
 namespace {
 
-RedisStore::Options redis_at(int port) {
+RedisStore::Options redis_at(const std::string& socket) {
   RedisStore::Options options;
-  options.port = port;
+  options.socket = socket;
   return options;
 }
 
 }  // namespace
 
-ServiceUnderTest::ServiceUnderTest(int redis_port, ScoreService::Settings settings, CorsPolicy cors)
-    : store_(redis_at(redis_port)), service_(store_, settings), cors_(std::move(cors)) {
-  server_.new_task_queue = [] { return new httplib::ThreadPool(8); };
-  service_.attach(server_);
-  cors_.attach(server_);
-  port_ = server_.bind_to_any_port("127.0.0.1");
-  if (port_ <= 0 || !server_.widen_backlog()) throw std::runtime_error("cannot bind the service");
-  thread_ = std::thread([this] { server_.listen_after_bind(); });
+HttpServer::Limits ServiceUnderTest::test_limits() {
+  HttpServer::Limits limits;
+  limits.threads = 4;
+  return limits;
+}
+
+ServiceUnderTest::ServiceUnderTest(const std::string& redis_socket, ScoreService::Settings settings,
+                                   HttpServer::Limits limits, CorsPolicy cors)
+    : store_(redis_at(redis_socket)),
+      service_(store_, settings),
+      cors_(std::move(cors)),
+      server_(std::move(limits), cors_.wrap([this](const HttpRequest& req, HttpResponse& res) {
+        service_.handle(req, res);
+      }),
+              &ScoreService::error_body,
+              cors_.wrap_quick([this](const HttpRequest& req, HttpResponse& res) {
+                return service_.answer_from_memory(req, res);
+              })) {
+  // As in the service's main: a write to a Redis that went away must fail, not kill us.
+  std::signal(SIGPIPE, SIG_IGN);
+  port_ = server_.bind("127.0.0.1", 0);
+  if (port_ <= 0) throw std::runtime_error("cannot bind the service");
+  thread_ = std::thread([this] { server_.run(); });
 }
 
 ServiceUnderTest::~ServiceUnderTest() {

@@ -13,15 +13,18 @@
 
 namespace scores::testing {
 
-// The service, in this process, on a free loopback port, talking to the Redis at
-// `redis_port`. Stopped when the object goes.
+// The service, in this process, on a free loopback port, talking to the Redis at the Unix
+// socket `redis_socket`. Stopped when the object goes.
 class ServiceUnderTest {
  public:
-  explicit ServiceUnderTest(int redis_port, ScoreService::Settings settings = {},
-                            CorsPolicy cors = {});
+  explicit ServiceUnderTest(const std::string& redis_socket, ScoreService::Settings settings = {},
+                            HttpServer::Limits limits = test_limits(), CorsPolicy cors = {});
+  // The service's own limits, with a few threads as the tests need no more.
+  static HttpServer::Limits test_limits();
   ~ServiceUnderTest();
 
   int port() const { return port_; }
+  ScoreService& service() { return service_; }
   // A client with short time-outs, so a hanging service fails the test instead of stalling it.
   std::unique_ptr<httplib::Client> client() const;
 
