@@ -1,6 +1,6 @@
 // Load driver for the score service, run by hand (see server/README.md):
 //   build/server/scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]
-//                            [--fsync always|everysec|no] [--top-cache-ms N]
+//                            [--fsync always|everysec|no] [--top-cache-ms N] [--ha]
 // For each table size it starts a Redis of its own (append-only file, fsync on every write,
 // as the service is run) on a Unix socket and the service on a free loopback port, bulk-loads the
 // table, measures raw Redis with redis-benchmark (ZADD, ZREVRANGE of the top 10) and then drives
@@ -24,8 +24,10 @@
 
 #include "child_process.h"
 #include "key_codec.h"
+#include "load_balancer.h"
 #include "redis_server.h"
 #include "redis_store.h"
+#include "replicated_redis.h"
 #include "secret_hash.h"
 
 namespace {
@@ -76,7 +78,10 @@ ClientScores seeded_scores(int players, int clients) {
 }
 
 // Runs one thread per client against the service for `seconds`.
-PhaseResult run_phase(int port, ClientScores& all_scores, double seconds, Mix mix) {
+// `base` is a URL ("https://127.0.0.1:N", checked against `ca_file`) or empty for plain
+// http on 127.0.0.1:port.
+PhaseResult run_phase(int port, ClientScores& all_scores, double seconds, Mix mix,
+                      const std::string& base = {}, const std::string& ca_file = {}) {
   const int clients = static_cast<int>(all_scores.size());
   std::vector<Latencies> writes(clients), reads(clients);
   std::atomic<long> failures = 0;
@@ -86,7 +91,11 @@ PhaseResult run_phase(int port, ClientScores& all_scores, double seconds, Mix mi
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c) {
     threads.emplace_back([&, c] {
-      httplib::Client client("127.0.0.1", port);
+      httplib::Client client(base.empty() ? "http://127.0.0.1:" + std::to_string(port) : base);
+      if (!ca_file.empty()) {
+        client.set_ca_cert_path(ca_file.c_str());
+        client.enable_server_certificate_verification(true);
+      }
       client.set_keep_alive(true);
       client.set_tcp_nodelay(true);  // a PUT's headers and body go out as two writes
       client.set_url_encode(false);
@@ -243,17 +252,17 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   double raw_zadd = redis_benchmark(redis.socket(), clients, raw_writes,
                                     "ZADD bench:zset __rand_int__ m:__rand_int__");
   double raw_range =
-      redis_benchmark(redis.socket(), clients, 200000, "ZREVRANGE {rp:lb}:rank 0 9 WITHSCORES");
+      redis_benchmark(redis.socket(), clients, 200000, "ZREVRANGE {rp:lb}:board 0 9 WITHSCORES");
   // The service's own write script, straight to Redis: what the table layout costs there.
   double raw_script =
       redis_benchmark(redis.socket(), clients, raw_writes,
                       "EVALSHA " + write_script +
-                          " 5 {rp:lb}:player {rp:lb}:rank {rp:lb}:seq {rp:lb}:claims: "
-                          "{rp:lb}:pace bench:__rand_int__ owner-hash-of-exactly-32-bytes.. "
-                          "__rand_int__ 0 0 3600000 0 0 1");
+                          " 6 {rp:lb}:player {rp:lb}:board {rp:lb}:board {rp:lb}:board "
+                          "{rp:lb}:claims: {rp:lb}:pace bench:__rand_int__ "
+                          "owner-hash-of-exactly-32-bytes.. __rand_int__ 0 0 0 0 3600000 0 0 1");
   double raw_top_script =
       redis_benchmark(redis.socket(), clients, 200000,
-                      "EVALSHA " + top_script + " 2 {rp:lb}:rank {rp:lb}:country 10");
+                      "EVALSHA " + top_script + " 2 {rp:lb}:board {rp:lb}:country 10");
   std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f\n", raw_zadd, raw_range);
   std::printf("  raw scripts  write script/s %9.0f   top-10 read script/s %9.0f\n", raw_script,
               raw_top_script);
@@ -288,9 +297,94 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   return w.failures + r.failures + l.failures == 0 ? 0 : 1;
 }
 
+// The replicated set-up: a primary and two replicas (fsync always on each), three Sentinels,
+// service instances confirming writes with WAIT, HAProxy with TLS in front. Measures the cost
+// of WAIT per write (one instance, writes only, WAIT 1 against WAIT 0 on the same set) and the
+// level mix through HAProxy with one and with three instances.
+int run_ha(int players, int clients, double seconds, const std::string& top_cache_ms) {
+  std::printf(
+      "== HA: %d players, %d clients, %.1f s per phase, primary + 2 replicas, fsync always\n",
+      players, clients, seconds);
+  scores::support::ReplicatedRedis redis;
+  std::vector<std::string> sentinels;
+  scores::RedisStore::Options options;
+  for (int port : redis.sentinel_ports()) {
+    options.sentinels.push_back({"127.0.0.1", port});
+    sentinels.insert(sentinels.end(), {"--sentinel", "127.0.0.1:" + std::to_string(port)});
+  }
+  options.master_name = scores::support::ReplicatedRedis::kMasterName;
+  options.command_timeout = 30s;
+  {
+    scores::RedisStore store(options);
+    std::vector<scores::RedisStore::Seed> seeds;
+    seeds.reserve(players);
+    for (int id = 0; id < players; ++id)
+      seeds.push_back(
+          {player_key(id), seed_score(id), id % 249, scores::SecretHash::of(player_secret(id))});
+    auto t0 = Clock::now();
+    if (!store.import(seeds)) {
+      std::fprintf(stderr, "bulk load failed\n");
+      return 1;
+    }
+    std::printf("  bulk load    %.1f s\n",
+                std::chrono::duration<double>(Clock::now() - t0).count());
+  }
+  if (!redis.wait_healthy(120s)) std::fprintf(stderr, "replicas did not catch up\n");
+  auto instance = [&](int wait, int i) {
+    std::vector<std::string> args = sentinels;
+    args.insert(
+        args.end(),
+        {"--sentinel-master", scores::support::ReplicatedRedis::kMasterName, "--wait-replicas",
+         std::to_string(wait), "--threads", std::to_string(std::max(64, clients * 2)),
+         "--write-burst", "1e9", "--write-rate", "1e9", "--top-cache-ms", top_cache_ms,
+         "--trusted-proxy", "127.0.0.1", "--claims-per-hour", "0", "--level-coins", "0"});
+    auto service = std::make_unique<scores::support::ServiceInstance>(
+        RP_SCORES_BINARY, args,
+        (redis.folder() / ("service" + std::to_string(i) + ".log")).string());
+    service->start();
+    if (!wait_for_service(service->port())) std::fprintf(stderr, "instance %d is not healthy\n", i);
+    return service;
+  };
+  ClientScores scores = seeded_scores(players, clients);
+  int failures = 0;
+  {
+    auto without = instance(0, 0);
+    PhaseResult w0 = run_phase(without->port(), scores, seconds, Mix::Writes);
+    without.reset();
+    auto with = instance(1, 1);
+    PhaseResult w1 = run_phase(with->port(), scores, seconds, Mix::Writes);
+    print_phase("writes, no WAIT", w0);
+    print_phase("writes, WAIT 1", w1);
+    std::printf("  WAIT 1 costs %.3f ms per write at p50, %.3f ms at p99; throughput %.2fx\n",
+                w1.write_p50 - w0.write_p50, w1.write_p99 - w0.write_p99,
+                w0.writes_per_second > 0 ? w1.writes_per_second / w0.writes_per_second : 0);
+    failures += w0.failures + w1.failures;
+  }
+  std::vector<std::unique_ptr<scores::support::ServiceInstance>> instances;
+  for (int i = 0; i < 3; ++i) instances.push_back(instance(1, 10 + i));
+  double levels[2] = {};
+  for (int count : {1, 3}) {
+    std::vector<int> ports;
+    for (int i = 0; i < count; ++i) ports.push_back(instances[static_cast<size_t>(i)]->port());
+    scores::support::LoadBalancer balancer(ports);
+    std::this_thread::sleep_for(1s);  // the first health checks
+    PhaseResult l =
+        run_phase(0, scores, seconds, Mix::Levels,
+                  "https://127.0.0.1:" + std::to_string(balancer.port()), balancer.ca_file());
+    char name[64];
+    std::snprintf(name, sizeof name, "mix via HAProxy, %d instance(s)", count);
+    print_phase(name, l);
+    levels[count == 3] = l.reads_per_second;
+    failures += l.failures;
+  }
+  std::printf("  level mix through HAProxy: %.0f levels/s with 1 instance, %.0f with 3 (%.2fx)\n",
+              levels[0], levels[1], levels[0] > 0 ? levels[1] / levels[0] : 0);
+  return failures == 0 ? 0 : 1;
+}
+
 constexpr const char* kUsage =
     "usage: scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]\n"
-    "                   [--fsync always|everysec|no] [--top-cache-ms N]\n";
+    "                   [--fsync always|everysec|no] [--top-cache-ms N] [--ha]\n";
 
 template <class T>
 bool parse_number(const std::string& text, T& out, T low, T high) {
@@ -309,11 +403,16 @@ int main(int argc, char** argv) {
   double seconds = 3;
   std::string fsync = "always";
   std::string top_cache_ms = "1000";
+  bool ha = false;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
     if (name == "--help" || name == "-h") {
       std::fputs(kUsage, stdout);
       return 0;
+    }
+    if (name == "--ha") {
+      ha = true;
+      continue;
     }
     bool ok = i + 1 < argc;
     std::string value = ok ? argv[++i] : "";
@@ -350,6 +449,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   for (int players : sizes)
-    status |= run(std::clamp(players, 1, 10'000'000), clients, seconds, fsync, top_cache_ms);
+    status |= ha ? run_ha(std::clamp(players, 1, 10'000'000), clients, seconds, top_cache_ms)
+                 : run(std::clamp(players, 1, 10'000'000), clients, seconds, fsync, top_cache_ms);
   return status;
 }

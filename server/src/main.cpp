@@ -50,10 +50,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   const auto& redis = options.value->redis;
-  std::string redis_at =
-      redis.socket.empty() ? redis.host + ":" + std::to_string(redis.port) : "unix:" + redis.socket;
-  std::printf("ricochet-paint-scores: listening on http://%s:%d (redis %s)\n",
-              options.value->host.c_str(), port, redis_at.c_str());
+  if (redis.sentinels.empty()) {
+    std::string redis_at = redis.socket.empty() ? redis.host + ":" + std::to_string(redis.port)
+                                                : "unix:" + redis.socket;
+    std::printf("ricochet-paint-scores: listening on http://%s:%d (redis %s)\n",
+                options.value->host.c_str(), port, redis_at.c_str());
+  } else {
+    std::printf(
+        "ricochet-paint-scores: listening on http://%s:%d (redis primary '%s' from %zu "
+        "sentinels, writes confirmed by %d replica(s))\n",
+        options.value->host.c_str(), port, redis.master_name.c_str(), redis.sentinels.size(),
+        redis.wait_replicas);
+  }
   std::fflush(stdout);
 
   std::thread stopper([&] {

@@ -10,11 +10,43 @@
 namespace scores {
 namespace {
 
-constexpr std::string_view kRankKey = "{rp:lb}:rank";
+// The table before tie codes moved into the score: member = 16-digit tie code + key, score = S,
+// and a counter the tie codes came from. Moved into kBoardKey once, then gone.
+constexpr std::string_view kOldRankKey = "{rp:lb}:rank";
+constexpr std::string_view kOldSeqKey = "{rp:lb}:seq";
+constexpr std::string_view kBoardKey = "{rp:lb}:board";
 constexpr std::string_view kPlayerKey = "{rp:lb}:player";
 constexpr std::string_view kCountryKey = "{rp:lb}:country";
-constexpr std::string_view kSeqKey = "{rp:lb}:seq";
+constexpr std::string_view kRatePrefix = "{rp:lb}:rate:";
 constexpr std::string_view kPaceKey = "{rp:lb}:pace";
+
+// The per-secret token bucket, shared by every instance: KEYS[4] is the secret's bucket,
+// ARGV[4] the burst, ARGV[5] the refill per second (0: no limit). The bucket ("tokens:ms")
+// expires once it would have refilled, so only recently active secrets take memory.
+constexpr const char* kRateLua = R"lua(
+local function allowed()
+  local rate = tonumber(ARGV[5])
+  if rate <= 0 then return true end
+  local burst = tonumber(ARGV[4])
+  local time = redis.call('TIME')
+  local now = tonumber(time[1]) * 1000 + math.floor(tonumber(time[2]) / 1000)
+  local tokens, updated = burst, now
+  local bucket = redis.call('GET', KEYS[4])
+  if bucket then
+    local colon = string.find(bucket, ':', 1, true)
+    tokens = tonumber(string.sub(bucket, 1, colon - 1))
+    updated = tonumber(string.sub(bucket, colon + 1))
+    tokens = math.min(burst, tokens + math.max(0, now - updated) * rate / 1000)
+    updated = math.max(now, updated)
+  end
+  if tokens < 1 then return false end
+  local full_in = math.ceil((burst - tokens + 1) * 1000 / rate) + 1
+  redis.call('SET', KEYS[4], string.format('%.6f:%d', tokens - 1, updated), 'PX', full_in)
+  return true
+end
+if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') end
+if not allowed() then return {429, 0} end
+)lua";
 
 // The claim counter of one client address.
 std::string claims_key(std::string_view address) {
@@ -56,40 +88,44 @@ local function guard(record, key, growth, claims_key, pace_key, a)
 end
 )lua";
 
-// KEYS: player, rank, seq, claims, pace. ARGV: player key, owner hash (32 bytes), score in
-// decimal, then the guard's six. A player record is the owner hash, then, once the player has
-// a score, the tie code and the score. Replies {status, value}: 200 stored, 403 owned by
-// another secret, 409 lower than stored, 422 refused by the guard (1 claims, 2 growth).
+// KEYS: player, board, (unused), rate bucket, claims, pace. ARGV: player key, owner hash (32
+// bytes), score in decimal, burst, rate, then the guard's six. The board's score is S * 2^22 +
+// a tie code, exact in a double since S < 2^31: the first to reach S takes 2^22-1, each later
+// one the lowest code at S minus one, so among equal S whoever came first ranks higher. The
+// member is the bare key. A raise is HGET, ZSCORE, one ZRANGE of the band and ZADD. Replies
+// {status, value}: 200 stored, 403 owned by another secret, 409 lower than stored, 422
+// refused by the guard (1 claims, 2 growth), 429 over the rate.
 constexpr const char* kWriteScoreBody = R"lua(
-if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') end
 local record = redis.call('HGET', KEYS[1], ARGV[1])
 if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
 local score = tonumber(ARGV[3])
+local current = redis.call('ZSCORE', KEYS[2], ARGV[1])
 local stored = 0
-if record and #record > 48 then
-  stored = tonumber(string.sub(record, 49))
+if current then
+  stored = math.floor(tonumber(current) / 4194304)
   if score < stored then return {409, stored} end
   if score == stored then return {200, stored} end
 end
-local refusal = guard(record, ARGV[1], score - stored, KEYS[4], KEYS[5], 4)
+local refusal = guard(record, ARGV[1], score - stored, KEYS[5], KEYS[6], 6)
 if refusal then return refusal end
-if record and #record > 48 then
-  redis.call('ZREM', KEYS[2], string.sub(record, 33, 48) .. ARGV[1])
-end
-local tie = string.format('%016.0f', 9007199254740991 - redis.call('INCR', KEYS[3]))
-redis.call('HSET', KEYS[1], ARGV[1], ARGV[2] .. tie .. ARGV[3])
-redis.call('ZADD', KEYS[2], score, tie .. ARGV[1])
+local base = score * 4194304
+local lowest = redis.call('ZRANGE', KEYS[2], base, base + 4194303, 'BYSCORE', 'LIMIT', 0, 1,
+                          'WITHSCORES')
+local code = base + 4194303
+if #lowest > 0 then code = math.max(base, tonumber(lowest[2]) - 1) end
+if not record then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
+redis.call('ZADD', KEYS[2], code, ARGV[1])
 return {200, score}
 )lua";
 
-// KEYS: player, country, claims, pace. ARGV: player key, owner hash (32 bytes), country, then
-// the guard's six (a country write that claims a key counts as a claim).
+// KEYS: player, country, (unused), rate bucket, claims, pace. ARGV: player key, owner hash,
+// country, burst, rate, then the guard's six (a country write that claims a key counts as a
+// claim).
 constexpr const char* kWriteCountryBody = R"lua(
-if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') end
 local record = redis.call('HGET', KEYS[1], ARGV[1])
 if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
 if not record then
-  local refusal = guard(record, ARGV[1], 0, KEYS[3], KEYS[4], 4)
+  local refusal = guard(record, ARGV[1], 0, KEYS[5], KEYS[6], 6)
   if refusal then return refusal end
   redis.call('HSET', KEYS[1], ARGV[1], ARGV[2])
 end
@@ -97,22 +133,57 @@ redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
 return {200, tonumber(ARGV[3])}
 )lua";
 
-const std::string kWriteScoreLua = std::string(kGuardLua) + kWriteScoreBody;
-const std::string kWriteCountryLua = std::string(kGuardLua) + kWriteCountryBody;
-
-// KEYS: rank, country. ARGV: count. Replies key, score, country (nil when none) per entry,
+// KEYS: board, country. ARGV: count. Replies key, score, country (nil when none) per entry,
 // ascending. Marked read-only so it may also run on a replica.
 constexpr const char* kTopLua = R"lua(#!lua flags=no-writes
 local members = redis.call('ZRANGE', KEYS[1], -tonumber(ARGV[1]), -1, 'WITHSCORES')
 local out = {}
 for i = 1, #members, 2 do
-  local key = string.sub(members[i], 17)
-  out[#out + 1] = key
-  out[#out + 1] = members[i + 1]
-  out[#out + 1] = redis.call('HGET', KEYS[2], key)
+  out[#out + 1] = members[i]
+  out[#out + 1] = math.floor(tonumber(members[i + 1]) / 4194304)
+  out[#out + 1] = redis.call('HGET', KEYS[2], members[i])
 end
 return out
 )lua";
+
+// The one-time move of the old table, a batch of ARGV[1] players per call, highest first. In
+// the old table equal scores sorted by tie code, earliest arrival last; taken from the top,
+// the earliest comes first and so keeps the highest code at its S. Player records lose the
+// old tie code and S (the owner hash stays). KEYS: old rank, board, player, old counter.
+// Replies the number of players still to move.
+constexpr const char* kMigrateLua = R"lua(
+local members = redis.call('ZRANGE', KEYS[1], 0, tonumber(ARGV[1]) - 1, 'REV', 'WITHSCORES')
+for i = 1, #members, 2 do
+  local key = string.sub(members[i], 17)
+  local base = tonumber(members[i + 1]) * 4194304
+  if not redis.call('ZSCORE', KEYS[2], key) then
+    local lowest = redis.call('ZRANGE', KEYS[2], base, base + 4194303, 'BYSCORE', 'LIMIT', 0, 1,
+                              'WITHSCORES')
+    local code = base + 4194303
+    if #lowest > 0 then code = math.max(base, tonumber(lowest[2]) - 1) end
+    redis.call('ZADD', KEYS[2], code, key)
+  end
+  redis.call('ZREM', KEYS[1], members[i])
+  local record = redis.call('HGET', KEYS[3], key)
+  if record and #record > 32 then redis.call('HSET', KEYS[3], key, string.sub(record, 1, 32)) end
+end
+local left = redis.call('ZCARD', KEYS[1])
+if left == 0 then redis.call('DEL', KEYS[4]) end
+return left
+)lua";
+
+const std::string kWriteScoreLua = std::string(kRateLua) + kGuardLua + kWriteScoreBody;
+const std::string kWriteCountryLua = std::string(kRateLua) + kGuardLua + kWriteCountryBody;
+
+std::string hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
+  }
+  return out;
+}
 
 std::string sha1_hex(std::string_view text) {
   unsigned char digest[SHA_DIGEST_LENGTH];
@@ -185,105 +256,355 @@ RedisStore::RedisStore(Options options)
     : options_(std::move(options)),
       write_score_script_{kWriteScoreLua, sha1_hex(kWriteScoreLua)},
       write_country_script_{kWriteCountryLua, sha1_hex(kWriteCountryLua)},
-      top_script_{kTopLua, sha1_hex(kTopLua)} {}
+      top_script_{kTopLua, sha1_hex(kTopLua)},
+      migrate_script_{kMigrateLua, sha1_hex(kMigrateLua)} {
+  if (options_.sentinels.empty()) primary_ = Address{options_.host, options_.port};
+}
 
 RedisStore::~RedisStore() = default;
 
-RedisStore::ContextPtr RedisStore::connect() {
+RedisStore::ContextPtr RedisStore::open(const Address& address, bool log_failure) {
   timeval timeout = to_timeval(options_.connect_timeout);
-  ContextPtr context(options_.socket.empty()
-                         ? redisConnectWithTimeout(options_.host.c_str(), options_.port, timeout)
-                         : redisConnectUnixWithTimeout(options_.socket.c_str(), timeout));
+  // Without Sentinels the one Redis may be named by a Unix socket instead.
+  bool unix_socket = options_.sentinels.empty() && !options_.socket.empty();
+  ContextPtr context(unix_socket
+                         ? redisConnectUnixWithTimeout(options_.socket.c_str(), timeout)
+                         : redisConnectWithTimeout(address.host.c_str(), address.port, timeout));
   if (!context || context->err) {
-    report(false, context ? context->errstr : "cannot allocate a connection");
+    if (log_failure) report(false, context ? context->errstr : "cannot allocate a connection");
     return nullptr;
   }
   if (redisSetTimeout(context.get(), to_timeval(options_.command_timeout)) != REDIS_OK) {
-    report(false, context->errstr);
+    if (log_failure) report(false, context->errstr);
     return nullptr;
   }
   if (!options_.password.empty()) {
     ReplyPtr reply(static_cast<redisReply*>(redisCommand(
         context.get(), "AUTH %b", options_.password.data(), options_.password.size())));
     if (!reply || reply->type == REDIS_REPLY_ERROR) {
-      report(false, reply ? "AUTH refused" : context->errstr);
+      if (log_failure) report(false, reply ? "AUTH refused" : context->errstr);
       return nullptr;
     }
   }
   return context;
 }
 
-RedisStore::ReplyPtr RedisStore::command(const std::vector<std::string_view>& args) {
-  std::vector<const char*> argv;
-  std::vector<size_t> lengths;
-  for (auto arg : args) {
-    argv.push_back(arg.data());
-    lengths.push_back(arg.size());
-  }
+std::optional<RedisStore::Connection> RedisStore::connect() {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    ContextPtr context;
+    std::optional<Address> address;
+    uint64_t epoch = 0;
+    {
+      std::lock_guard lock(primary_mutex_);
+      address = primary_;
+      epoch = epoch_;
+    }
+    if (!address) {
+      if (attempt > 0) break;
+      discover(epoch);
+      continue;
+    }
+    ContextPtr context = open(*address, true);
+    if (context) return Connection{std::move(context), epoch};
+    if (options_.sentinels.empty()) return std::nullopt;
+    forget(epoch);
+  }
+  report(false, "no primary known to the Sentinels");
+  return std::nullopt;
+}
+
+void RedisStore::discover(uint64_t seen_epoch) {
+  std::lock_guard discovery(discovery_mutex_);
+  {
+    std::lock_guard lock(primary_mutex_);
+    if (epoch_ != seen_epoch && primary_) return;  // another thread found it meanwhile
+  }
+  // While no primary exists every request would ask again; a failed round is not repeated
+  // for a moment, so an outage costs each request nothing and the Sentinels little.
+  auto now = std::chrono::steady_clock::now();
+  if (now - last_failed_discovery_ < std::chrono::milliseconds(50)) return;
+  std::optional<Address> found;
+  for (const Address& sentinel : options_.sentinels) {
+    ContextPtr context(redisConnectWithTimeout(sentinel.host.c_str(), sentinel.port,
+                                               to_timeval(options_.connect_timeout)));
+    if (!context || context->err) continue;
+    redisSetTimeout(context.get(), to_timeval(options_.connect_timeout));
+    ReplyPtr reply(static_cast<redisReply*>(
+        redisCommand(context.get(), "SENTINEL get-master-addr-by-name %b",
+                     options_.master_name.data(), options_.master_name.size())));
+    if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2 ||
+        reply->element[0]->type != REDIS_REPLY_STRING)
+      continue;
+    auto port = to_integer(reply->element[1]);
+    if (!port || *port < 1 || *port > 65535) continue;
+    Address candidate{std::string(reply->element[0]->str, reply->element[0]->len),
+                      static_cast<int>(*port)};
+    // A Sentinel may still name a primary that has just been demoted or is gone: only one
+    // that says it is a master is taken.
+    ContextPtr probe = open(candidate, false);
+    if (!probe) continue;
+    ReplyPtr role(static_cast<redisReply*>(redisCommand(probe.get(), "ROLE")));
+    if (role && role->type == REDIS_REPLY_ARRAY && role->elements > 0 &&
+        role->element[0]->type == REDIS_REPLY_STRING &&
+        std::string_view(role->element[0]->str, role->element[0]->len) == "master") {
+      found = std::move(candidate);
+      break;
+    }
+  }
+  std::lock_guard lock(primary_mutex_);
+  if (!found) {
+    last_failed_discovery_ = now;
+    return;
+  }
+  if (primary_ != found) {
+    primary_ = found;
+    ++epoch_;
+  }
+  if (last_logged_primary_ != found) {  // a change of primary is logged once
+    primary_changes_.fetch_add(1, std::memory_order_relaxed);
+    std::fprintf(stderr, "ricochet-paint-scores: redis primary is %s:%d\n", found->host.c_str(),
+                 found->port);
+    last_logged_primary_ = found;
+  }
+}
+
+void RedisStore::forget(uint64_t epoch) {
+  {
+    std::lock_guard lock(primary_mutex_);
+    if (options_.sentinels.empty() || epoch_ != epoch) {
+      // Without Sentinels the address stays; only the connections as old as this one go.
+    } else {
+      primary_.reset();
+      ++epoch_;
+    }
+  }
+  std::lock_guard lock(pool_mutex_);
+  std::erase_if(idle_, [&](const Connection& c) { return c.epoch <= epoch; });
+}
+
+std::string RedisStore::primary() const {
+  if (options_.sentinels.empty() && !options_.socket.empty()) return "unix:" + options_.socket;
+  std::lock_guard lock(primary_mutex_);
+  if (!primary_) return {};
+  return primary_->host + ":" + std::to_string(primary_->port);
+}
+
+std::string RedisStore::metrics_text() const {
+  std::string address = primary();
+  std::string escaped;
+  for (char c : address) {
+    if (c == '"' || c == '\\') escaped += '\\';
+    if (c != '\n') escaped += c;
+  }
+  auto count = [](const std::atomic<uint64_t>& n) { return std::to_string(n.load()); };
+  std::string out =
+      "# HELP rp_scores_redis_errors_total Redis commands that failed or met a lost connection.\n"
+      "# TYPE rp_scores_redis_errors_total counter\n"
+      "rp_scores_redis_errors_total " +
+      count(errors_) +
+      "\n"
+      "# HELP rp_scores_unconfirmed_writes_total Writes no replica confirmed in time (503).\n"
+      "# TYPE rp_scores_unconfirmed_writes_total counter\n"
+      "rp_scores_unconfirmed_writes_total " +
+      count(unconfirmed_) +
+      "\n"
+      "# HELP rp_scores_redis_primary_changes_total Primaries taken up from the Sentinels.\n"
+      "# TYPE rp_scores_redis_primary_changes_total counter\n"
+      "rp_scores_redis_primary_changes_total " +
+      count(primary_changes_) +
+      "\n"
+      "# HELP rp_scores_redis_primary The Redis primary in use (absent while none is known).\n"
+      "# TYPE rp_scores_redis_primary gauge\n";
+  if (!escaped.empty()) out += "rp_scores_redis_primary{address=\"" + escaped + "\"} 1\n";
+  return out;
+}
+
+std::vector<RedisStore::ReplyPtr> RedisStore::execute(const std::vector<Command>& commands) {
+  // Attempts: a stale pooled connection, then a fresh one, then (with Sentinels) one to the
+  // primary they name after a failover.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::optional<Connection> connection;
     {
       std::lock_guard lock(pool_mutex_);
       if (!idle_.empty()) {
-        context = std::move(idle_.back());
+        connection = std::move(idle_.back());
         idle_.pop_back();
       }
     }
-    bool pooled = context != nullptr;
-    if (!context) context = connect();
-    if (!context) return nullptr;
-    ReplyPtr reply(static_cast<redisReply*>(redisCommandArgv(
-        context.get(), static_cast<int>(argv.size()), argv.data(), lengths.data())));
-    if (reply && !context->err) {
+    bool pooled = connection.has_value();
+    if (pooled) {
+      std::lock_guard lock(primary_mutex_);
+      if (connection->epoch != epoch_) {  // opened to a primary since forgotten
+        connection.reset();
+        pooled = false;
+      }
+    }
+    if (!connection) connection = connect();
+    if (!connection) return {};
+    redisContext* context = connection->context.get();
+    for (const Command& args : commands) append(context, args);
+    std::vector<ReplyPtr> replies;
+    bool broken = false;
+    for (size_t i = 0; i < commands.size(); ++i) {
+      void* raw = nullptr;
+      if (redisGetReply(context, &raw) != REDIS_OK || !raw) {
+        broken = true;
+        break;
+      }
+      replies.emplace_back(static_cast<redisReply*>(raw));
+    }
+    bool demoted = !broken && !options_.sentinels.empty() && !replies.empty() &&
+                   replies[0]->type == REDIS_REPLY_ERROR &&
+                   std::string_view(replies[0]->str, replies[0]->len).starts_with("READONLY");
+    if (!broken && !demoted) {
       // Redis answers, but may not serve yet (loading its data after a restart, busy with a
-      // script, a replica cut off from its primary): that is an outage too, not an error of
-      // this request, and the connection itself is sound.
-      bool serving = !is_transient_error(reply.get());
+      // script, a replica cut off from its primary, a primary short of replicas): that is an
+      // outage too, not an error of this request, and the connection itself is sound.
+      bool serving = !is_transient_error(replies[0].get());
       if (serving)
         report(true, {});
       else
-        report(false, std::string_view(reply->str, reply->len));
+        report(false, std::string_view(replies[0]->str, replies[0]->len));
       {
         std::lock_guard lock(pool_mutex_);
-        if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(context));
+        if (idle_.size() < options_.max_idle_connections) idle_.push_back(std::move(*connection));
       }
-      return serving ? std::move(reply) : nullptr;
+      if (!serving) {
+        errors_.fetch_add(1, std::memory_order_relaxed);
+        return {};
+      }
+      return replies;
     }
+    errors_.fetch_add(1, std::memory_order_relaxed);
     // A broken connection is dropped. A pooled one may simply predate a Redis restart, so
-    // that case gets one fresh try (the scripts are safe to repeat), and its idle siblings,
-    // as old as it, go too.
-    if (!pooled) {
+    // its idle siblings, as old as it, go too; with Sentinels the primary itself may be gone
+    // or demoted (READONLY), and is asked for again.
+    if (!pooled && options_.sentinels.empty()) {
       report(false, context->errstr);
-      return nullptr;
+      return {};
     }
-    std::lock_guard lock(pool_mutex_);
-    idle_.clear();
+    forget(connection->epoch);
   }
   report(false, "connection lost");
-  return nullptr;
+  return {};
 }
 
-RedisStore::ReplyPtr RedisStore::run(const Script& script,
-                                     const std::vector<std::string_view>& keys,
-                                     const std::vector<std::string_view>& args) {
+RedisStore::ReplyPtr RedisStore::command(const Command& args) {
+  auto replies = execute({args});
+  if (replies.empty()) return nullptr;
+  return std::move(replies[0]);
+}
+
+std::pair<RedisStore::ReplyPtr, RedisStore::ReplyPtr> RedisStore::run(
+    const Script& script, const std::vector<std::string_view>& keys,
+    const std::vector<std::string_view>& args, bool confirm) {
   std::string key_count;
-  std::vector<std::string_view> argv = evalsha_args(script.sha1, key_count, keys, args);
-  ReplyPtr reply = command(argv);
-  if (reply && reply->type == REDIS_REPLY_ERROR &&
-      std::string_view(reply->str, reply->len).starts_with("NOSCRIPT")) {
-    argv[0] = "EVAL";
-    argv[1] = script.source;
-    reply = command(argv);
+  std::vector<Command> commands{evalsha_args(script.sha1, key_count, keys, args)};
+  // WAIT goes in the same pipeline, on the same connection: one round trip, and it waits for
+  // the replicas to reach this connection's write.
+  std::string replicas = std::to_string(options_.wait_replicas);
+  std::string timeout = std::to_string(options_.wait_timeout.count());
+  bool wait = confirm && options_.wait_replicas > 0;
+  if (wait) commands.push_back({"WAIT", replicas, timeout});
+  auto replies = execute(commands);
+  if (!replies.empty() && replies[0]->type == REDIS_REPLY_ERROR &&
+      std::string_view(replies[0]->str, replies[0]->len).starts_with("NOSCRIPT")) {
+    commands[0][0] = "EVAL";
+    commands[0][1] = script.source;
+    replies = execute(commands);
   }
-  if (reply && reply->type == REDIS_REPLY_ERROR) {
-    std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n", static_cast<int>(reply->len),
-                 reply->str);
-    return nullptr;
+  if (replies.empty()) return {};
+  if (replies[0]->type == REDIS_REPLY_ERROR) {
+    errors_.fetch_add(1, std::memory_order_relaxed);
+    std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
+                 static_cast<int>(replies[0]->len), replies[0]->str);
+    return {};
   }
-  return reply;
+  return {std::move(replies[0]), wait ? std::move(replies[1]) : nullptr};
 }
 
-RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply) {
+void RedisStore::note_confirming(bool confirmed) {
+  if (confirming_.exchange(confirmed) == confirmed) return;
+  if (confirmed)
+    std::fprintf(stderr, "ricochet-paint-scores: replicas confirm writes again\n");
+  else
+    std::fprintf(stderr,
+                 "ricochet-paint-scores: writes not confirmed by %d replica(s) within %lld ms or"
+                 " refused for want of replicas; answering 503\n",
+                 options_.wait_replicas, static_cast<long long>(options_.wait_timeout.count()));
+}
+
+std::pair<RedisStore::ReplyPtr, std::optional<long long>> RedisStore::batched(
+    const Script& script, const std::vector<std::string_view>& keys,
+    const std::vector<std::string_view>& args) {
+  Pending pending{&script, &keys, &args, nullptr, std::nullopt, false};
+  std::unique_lock lock(batch_mutex_);
+  batch_queue_.push_back(&pending);
+  // The first writer that finds no flush under way sends everything queued as one pipeline;
+  // the others wait for it, or take over when it is done and their write is still queued.
+  while (!pending.done) {
+    if (flushing_) {
+      batch_done_.wait(lock);
+      continue;
+    }
+    flushing_ = true;
+    std::vector<Pending*> batch;
+    size_t take = std::min(batch_queue_.size(), kMaxBatch);
+    batch.assign(batch_queue_.begin(), batch_queue_.begin() + static_cast<std::ptrdiff_t>(take));
+    batch_queue_.erase(batch_queue_.begin(),
+                       batch_queue_.begin() + static_cast<std::ptrdiff_t>(take));
+    lock.unlock();
+    flush(batch);
+    lock.lock();
+    flushing_ = false;
+    batch_done_.notify_all();
+  }
+  return {std::move(pending.reply), pending.confirmed_by};
+}
+
+void RedisStore::flush(const std::vector<Pending*>& batch) {
+  std::vector<std::string> counts(batch.size());
+  std::vector<Command> commands;
+  commands.reserve(batch.size() + 1);
+  for (size_t i = 0; i < batch.size(); ++i)
+    commands.push_back(
+        evalsha_args(batch[i]->script->sha1, counts[i], *batch[i]->keys, *batch[i]->args));
+  // One WAIT after the whole pipeline covers every write in it: it waits for the replicas to
+  // reach this connection's last write.
+  std::string replicas = std::to_string(options_.wait_replicas);
+  std::string timeout = std::to_string(options_.wait_timeout.count());
+  bool wait = options_.wait_replicas > 0;
+  if (wait) commands.push_back({"WAIT", replicas, timeout});
+  auto replies = execute(commands);
+  std::optional<long long> confirmed_by;
+  if (wait && replies.size() == commands.size() && replies.back()->type == REDIS_REPLY_INTEGER)
+    confirmed_by = replies.back()->integer;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    Pending& pending = *batch[i];
+    if (i < replies.size() && replies.size() == commands.size()) {
+      ReplyPtr& reply = replies[i];
+      if (reply->type == REDIS_REPLY_ERROR &&
+          std::string_view(reply->str, reply->len).starts_with("NOSCRIPT")) {
+        // Redis lost its script cache (a restart, a new primary): this one alone, by EVAL.
+        auto [again, wait_reply] = run(*pending.script, *pending.keys, *pending.args, true);
+        pending.reply = std::move(again);
+        if (wait_reply && wait_reply->type == REDIS_REPLY_INTEGER)
+          pending.confirmed_by = wait_reply->integer;
+      } else if (reply->type == REDIS_REPLY_ERROR) {
+        errors_.fetch_add(1, std::memory_order_relaxed);
+        std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
+                     static_cast<int>(reply->len), reply->str);
+      } else {
+        pending.reply = std::move(reply);
+        pending.confirmed_by = confirmed_by;
+      }
+    }
+  }
+  std::lock_guard lock(batch_mutex_);
+  for (Pending* pending : batch) pending->done = true;
+}
+
+RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply,
+                                                 std::optional<long long> confirmed_by) {
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2)
     return {Status::Unavailable};
   auto code = to_integer(reply->element[0]);
@@ -291,16 +612,53 @@ RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply) {
   if (!code || !value) return {Status::Unavailable};
   switch (*code) {
     case 200:
-      return {Status::Stored, *value};
+      break;
     case 403:
       return {Status::Forbidden, 0};
     case 409:
       return {Status::Lower, *value};
+    case 429:
+      return {Status::RateLimited, 0};
     case 422:
       return {Status::Refused, *value};
     default:
       return {Status::Unavailable};
   }
+  if (options_.wait_replicas > 0) {
+    bool confirmed = confirmed_by && *confirmed_by >= options_.wait_replicas;
+    if (confirming_.exchange(confirmed) != confirmed) {
+      if (confirmed)
+        std::fprintf(stderr, "ricochet-paint-scores: replicas confirm writes again\n");
+      else
+        std::fprintf(stderr,
+                     "ricochet-paint-scores: writes not confirmed by %d replica(s) within %lld ms;"
+                     " answering 503\n",
+                     options_.wait_replicas, static_cast<long long>(options_.wait_timeout.count()));
+    }
+    if (!confirmed) {
+      unconfirmed_.fetch_add(1, std::memory_order_relaxed);
+      return {Status::Unconfirmed, *value};
+    }
+  }
+  return {Status::Stored, *value};
+}
+
+bool RedisStore::migrate() {
+  if (migrated_.load(std::memory_order_acquire)) return true;
+  std::lock_guard lock(migrate_mutex_);
+  if (migrated_.load(std::memory_order_relaxed)) return true;
+  // Batches keep Redis free for other clients in between; each instance may run them at once.
+  for (int batch = 0; batch < 100000; ++batch) {
+    ReplyPtr left =
+        run(migrate_script_, {kOldRankKey, kBoardKey, kPlayerKey, kOldSeqKey}, {"1000"}, false)
+            .first;
+    if (!left || left->type != REDIS_REPLY_INTEGER) return false;
+    if (left->integer == 0) break;
+    if (batch == 0)
+      std::fprintf(stderr, "ricochet-paint-scores: moving the score table to its new layout\n");
+  }
+  migrated_.store(true, std::memory_order_release);
+  return true;
 }
 
 std::vector<std::string> RedisStore::guard_args(const Guard& guard) {
@@ -313,28 +671,41 @@ std::vector<std::string> RedisStore::guard_args(const Guard& guard) {
 }
 
 RedisStore::WriteResult RedisStore::write_score(std::string_view key, std::string_view owner_hash,
-                                                int64_t score, const Guard& guard) {
+                                                int64_t score, const Guard& guard,
+                                                WriteLimit limit) {
+  if (!migrate()) return {Status::Unavailable};
   std::string value = std::to_string(score);
+  std::string bucket = std::string(kRatePrefix) + hex(owner_hash);
+  std::string burst = std::to_string(limit.burst), rate = std::to_string(limit.per_second);
   std::string claims = claims_key(guard.address);
   std::vector<std::string> extra = guard_args(guard);
-  return write_result(
-      run(write_score_script_, {kPlayerKey, kRankKey, kSeqKey, claims, kPaceKey},
-          {key, owner_hash, value, extra[0], extra[1], extra[2], extra[3], extra[4], extra[5]}));
+  auto [reply, confirmed_by] =
+      batched(write_score_script_, {kPlayerKey, kBoardKey, kBoardKey, bucket, claims, kPaceKey},
+              {key, owner_hash, value, burst, rate, extra[0], extra[1], extra[2], extra[3],
+               extra[4], extra[5]});
+  return write_result(reply, confirmed_by);
 }
 
 RedisStore::WriteResult RedisStore::write_country(std::string_view key, std::string_view owner_hash,
-                                                  int64_t country, const Guard& guard) {
+                                                  int64_t country, const Guard& guard,
+                                                  WriteLimit limit) {
+  if (!migrate()) return {Status::Unavailable};
   std::string value = std::to_string(country);
+  std::string bucket = std::string(kRatePrefix) + hex(owner_hash);
+  std::string burst = std::to_string(limit.burst), rate = std::to_string(limit.per_second);
   std::string claims = claims_key(guard.address);
   std::vector<std::string> extra = guard_args(guard);
-  return write_result(
-      run(write_country_script_, {kPlayerKey, kCountryKey, claims, kPaceKey},
-          {key, owner_hash, value, extra[0], extra[1], extra[2], extra[3], extra[4], extra[5]}));
+  auto [reply, confirmed_by] = batched(
+      write_country_script_, {kPlayerKey, kCountryKey, kCountryKey, bucket, claims, kPaceKey},
+      {key, owner_hash, value, burst, rate, extra[0], extra[1], extra[2], extra[3], extra[4],
+       extra[5]});
+  return write_result(reply, confirmed_by);
 }
 
 std::optional<std::vector<RedisStore::Entry>> RedisStore::top(int count) {
+  if (!migrate()) return std::nullopt;
   std::string n = std::to_string(count);
-  ReplyPtr reply = run(top_script_, {kRankKey, kCountryKey}, {n});
+  ReplyPtr reply = run(top_script_, {kBoardKey, kCountryKey}, {n}, false).first;
   if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements % 3 != 0) return std::nullopt;
   std::vector<Entry> entries;
   entries.reserve(reply->elements / 3);
@@ -356,12 +727,14 @@ bool RedisStore::ping() {
 }
 
 bool RedisStore::import(const std::vector<Seed>& seeds) {
+  if (!migrate()) return false;
   for (const Script* script : {&write_score_script_, &write_country_script_}) {
     ReplyPtr loaded = command({"SCRIPT", "LOAD", script->source});
     if (!loaded || loaded->type != REDIS_REPLY_STRING) return false;
   }
-  ContextPtr context = connect();
-  if (!context) return false;
+  auto connection = connect();
+  if (!connection) return false;
+  redisContext* context = connection->context.get();
   constexpr size_t kBatch = 1000;
   const std::vector<std::string> off = guard_args({});
   const std::string no_claims = claims_key("");
@@ -372,21 +745,25 @@ bool RedisStore::import(const std::vector<Seed>& seeds) {
       std::string score = std::to_string(seed.score);
       std::string country = std::to_string(seed.country);
       std::string count;
-      append(context.get(), evalsha_args(write_score_script_.sha1, count,
-                                         {kPlayerKey, kRankKey, kSeqKey, no_claims, kPaceKey},
-                                         {seed.key, seed.owner_hash, score, off[0], off[1], off[2],
-                                          off[3], off[4], off[5]}));
-      append(context.get(), evalsha_args(write_country_script_.sha1, count,
-                                         {kPlayerKey, kCountryKey, no_claims, kPaceKey},
-                                         {seed.key, seed.owner_hash, country, off[0], off[1],
-                                          off[2], off[3], off[4], off[5]}));
+      append(context,
+             evalsha_args(write_score_script_.sha1, count,
+                          {kPlayerKey, kBoardKey, kBoardKey, kBoardKey, no_claims, kPaceKey},
+                          {seed.key, seed.owner_hash, score, "0", "0", off[0], off[1], off[2],
+                           off[3], off[4], off[5]}));
+      append(context,
+             evalsha_args(write_country_script_.sha1, count,
+                          {kPlayerKey, kCountryKey, kCountryKey, kCountryKey, no_claims, kPaceKey},
+                          {seed.key, seed.owner_hash, country, "0", "0", off[0], off[1], off[2],
+                           off[3], off[4], off[5]}));
     }
     for (size_t i = start; i < end; ++i) {
       for (int reply_index = 0; reply_index < 2; ++reply_index) {
         void* raw = nullptr;
-        if (redisGetReply(context.get(), &raw) != REDIS_OK) return false;
+        if (redisGetReply(context, &raw) != REDIS_OK) return false;
         ReplyPtr reply(static_cast<redisReply*>(raw));
-        if (write_result(reply).status != Status::Stored) return false;
+        // The import confirms nothing per write: Unconfirmed here only means "stored".
+        auto status = write_result(reply, std::nullopt).status;
+        if (status != Status::Stored && status != Status::Unconfirmed) return false;
       }
     }
   }

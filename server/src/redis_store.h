@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct redisContext;
@@ -30,31 +33,56 @@ struct WriteGuard {
 
 // The score table in Redis. Layout, all under one hash tag so the scripts may touch every key
 // (and a cluster keeps them on one node):
-//   {rp:lb}:rank     sorted set: score S, member = 16-digit tie code + player key
-//   {rp:lb}:player   hash: player key -> SHA-256 of the owner's secret (32 raw bytes), then,
-//                    once the player has a score, its tie code and S in decimal
-//   {rp:lb}:country  hash: player key -> C
-//   {rp:lb}:seq      counter the tie codes come from
-//   {rp:lb}:pace     hash: player key -> "<ms of its last write> <coins it may add at once>"
+//   {rp:lb}:board      sorted set: member = player key, score = S * 2^22 + tie code
+//   {rp:lb}:player     hash: player key -> SHA-256 of the owner's secret (32 raw bytes)
+//   {rp:lb}:country    hash: player key -> C
+//   {rp:lb}:rate:<hex> a secret's write bucket, expiring once refilled
+//   {rp:lb}:pace       hash: player key -> "<ms of its last write> <coins it may add at once>"
 //   {rp:lb}:claims:<address>  keys claimed from that address in the current window
-// The tie code is 2^53-1 minus a counter taken when a player reaches a new S, so among equal
-// scores the member of whoever reached that score first sorts last, i.e. ranks higher.
-// A top-N read is one ZRANGE of the last N members plus N HGETs: O(log n + N). A write is one
-// Lua script (raising S: HGET, ZREM, INCR, HSET, ZADD), so claiming an unowned key and
-// writing it is atomic.
+// S < 2^31 and the tie code < 2^22, so the board's score is exact in a double. Among equal S
+// the first to reach it has the highest code, so ranks higher. A top-N read is one ZRANGE of
+// the last N members plus N HGETs: O(log n + N). A write is one Lua script (raising S: HGET,
+// ZSCORE, ZRANGE of the S band, ZADD; with the rate limit GET and SET of the bucket; with the
+// guards their counters), so the limits, claiming an unowned key and writing it are one
+// atomic step.
+// The per-secret token bucket a write is taken from, kept in Redis so that every instance
+// refuses alike: `burst` writes at once, refilled `per_second` (0: no limit).
+struct WriteLimit {
+  double burst = 0;
+  double per_second = 0;
+};
+
 class RedisStore {
  public:
+  struct Address {
+    std::string host;
+    int port = 0;
+    bool operator==(const Address&) const = default;
+  };
   struct Options {
     std::string host = "127.0.0.1";
     int port = 6379;
     std::string socket;  // a Unix socket path; when set, host and port are not used
+    // When any are named, the primary is asked of these Sentinels (under `master_name`)
+    // instead of being host:port, and asked again after a connection error or a READONLY
+    // answer, so a failover is followed without a restart.
+    std::vector<Address> sentinels;
+    std::string master_name = "rp-scores";
+    // A write is acknowledged only once WAIT reports this many replicas have it (0 = off);
+    // otherwise it is answered Unconfirmed after `wait_timeout`.
+    int wait_replicas = 0;
+    std::chrono::milliseconds wait_timeout{1000};
     std::chrono::milliseconds connect_timeout{250};
     std::chrono::milliseconds command_timeout{1000};
     size_t max_idle_connections = 64;
     std::string password;  // sent with AUTH on every new connection when set
   };
 
-  enum class Status { Stored, Forbidden, Lower, Refused, Unavailable };
+  // Refused: by a guard (the value says which). Unconfirmed: the primary took the write but
+  // no replica confirmed it within the WAIT time-out; it may be lost in a failover, so it is
+  // not acknowledged (the client retries; repeating a write is harmless).
+  enum class Status { Stored, Forbidden, Lower, Refused, Unavailable, Unconfirmed, RateLimited };
+  using WriteLimit = scores::WriteLimit;
   struct WriteResult {
     Status status;
     // The stored value; for Lower the higher score kept; for Refused the reason
@@ -85,12 +113,22 @@ class RedisStore {
   RedisStore& operator=(const RedisStore&) = delete;
 
   WriteResult write_score(std::string_view key, std::string_view owner_hash, int64_t score,
-                          const Guard& guard = {});
+                          const Guard& guard = {}, WriteLimit limit = {});
   WriteResult write_country(std::string_view key, std::string_view owner_hash, int64_t country,
-                            const Guard& guard = {});
+                            const Guard& guard = {}, WriteLimit limit = {});
+  // Moves a table kept in the old layout (tie code in the member) into the current one, once
+  // per process, before the first read or write; false while Redis cannot be reached.
+  bool migrate();
   // The last `count` entries in ascending score order, or nullopt when Redis is unreachable.
   std::optional<std::vector<Entry>> top(int count);
   bool ping();
+  // The primary in use, "host:port", or empty while none is known.
+  std::string primary() const;
+  // Redis commands that failed (connection lost, error answers, unconfirmed writes).
+  uint64_t errors() const { return errors_.load(std::memory_order_relaxed); }
+  // The store's lines for /metrics: errors, the primary in use, its changes, unconfirmed
+  // writes.
+  std::string metrics_text() const;
   // Bulk import through the same scripts the writes use, pipelined on one connection in
   // batches; false if Redis refused or dropped part of it.
   bool import(const std::vector<Seed>& seeds);
@@ -112,25 +150,77 @@ class RedisStore {
     std::string sha1;
   };
 
-  ContextPtr connect();
-  // Runs one command; a pooled connection that turns out dead (Redis restarted) is replaced
-  // and the command tried once more. Null when Redis cannot be reached.
-  ReplyPtr command(const std::vector<std::string_view>& args);
-  // EVALSHA, falling back to EVAL when Redis has lost its script cache.
-  ReplyPtr run(const Script& script, const std::vector<std::string_view>& keys,
-               const std::vector<std::string_view>& args);
-  WriteResult write_result(const ReplyPtr& reply);
+  using Command = std::vector<std::string_view>;
+  struct Connection {
+    ContextPtr context;
+    uint64_t epoch = 0;  // the primary it was opened to; older ones are not reused
+  };
+
+  // A connection to the primary, asking the Sentinels first when none is known.
+  std::optional<Connection> connect();
+  ContextPtr open(const Address& address, bool log_failure);
+  // Asks the Sentinels for the primary unless another thread already did after `seen_epoch`.
+  void discover(uint64_t seen_epoch);
+  // The connection opened at `epoch` failed or met a replica: forget that primary.
+  void forget(uint64_t epoch);
+  // Sends `commands` as one pipeline on one connection and returns their replies. A pooled
+  // connection that turns out dead (Redis restarted) and, with Sentinels, a lost or demoted
+  // primary are retried on a fresh connection (the scripts are safe to repeat). Empty when
+  // no primary can be reached.
+  std::vector<ReplyPtr> execute(const std::vector<Command>& commands);
+  ReplyPtr command(const Command& args);
+  // EVALSHA, falling back to EVAL when Redis has lost its script cache, followed by WAIT
+  // when `confirm` and replicas are asked for. The script's reply, and WAIT's when sent.
+  std::pair<ReplyPtr, ReplyPtr> run(const Script& script, const std::vector<std::string_view>& keys,
+                                    const std::vector<std::string_view>& args, bool confirm);
+  // A write script's reply, and how many replicas WAIT counted (none when not asked).
+  WriteResult write_result(const ReplyPtr& reply, std::optional<long long> confirmed_by);
+  // Concurrent writes go out together: one pipeline on one connection, with one WAIT after
+  // them all, so a burst of writes costs one round trip (and one replica wait) instead of one
+  // each. The script's reply and the WAIT count for this write.
+  struct Pending {
+    const Script* script;
+    const std::vector<std::string_view>* keys;
+    const std::vector<std::string_view>* args;
+    ReplyPtr reply;
+    std::optional<long long> confirmed_by;
+    bool done;
+  };
+  static constexpr size_t kMaxBatch = 256;
+  std::pair<ReplyPtr, std::optional<long long>> batched(const Script& script,
+                                                        const std::vector<std::string_view>& keys,
+                                                        const std::vector<std::string_view>& args);
+  void flush(const std::vector<Pending*>& batch);
   static std::vector<std::string> guard_args(const Guard& guard);
   void report(bool up, std::string_view detail);
+  void note_confirming(bool confirmed);
 
   Options options_;
   Script write_score_script_;
   Script write_country_script_;
   Script top_script_;
+  Script migrate_script_;
+  std::atomic<bool> migrated_{false};
+  std::mutex migrate_mutex_;
+  std::mutex batch_mutex_;
+  std::condition_variable batch_done_;
+  std::deque<Pending*> batch_queue_;
+  bool flushing_ = false;
   std::mutex pool_mutex_;
-  std::vector<ContextPtr> idle_;
+  std::vector<Connection> idle_;
   std::atomic<bool> up_{true};
   std::atomic<uint64_t> refused_while_down_{0};
+  std::atomic<bool> confirming_{true};
+  std::atomic<uint64_t> errors_{0};
+  std::atomic<uint64_t> unconfirmed_{0};
+  std::atomic<uint64_t> primary_changes_{0};
+
+  mutable std::mutex primary_mutex_;
+  std::optional<Address> primary_;  // always host:port without Sentinels
+  uint64_t epoch_ = 1;              // moves whenever the primary is forgotten or changes
+  std::mutex discovery_mutex_;
+  std::chrono::steady_clock::time_point last_failed_discovery_{};
+  std::optional<Address> last_logged_primary_;
 };
 
 }  // namespace scores

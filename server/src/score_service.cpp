@@ -15,6 +15,10 @@ std::string error_json(std::string_view message) {
   return nlohmann::json{{"error", message}}.dump();
 }
 
+// A refusal reason finer than its status, for the metrics written when the request is answered
+// (per worker thread: each serves one request at a time).
+thread_local std::string_view refusal_reason{};
+
 void refuse(HttpResponse& res, int status, std::string_view message) {
   res.status = status;
   res.body = error_json(message);
@@ -83,7 +87,6 @@ bool split_value_target(std::string_view target, std::string_view& segment,
 ScoreService::ScoreService(RedisStore& store, Settings settings)
     : store_(store),
       settings_(settings),
-      limiter_(settings.write_burst, settings.writes_per_second),
       top_cache_(settings.top_cache, validation::kMaxTopCount) {}
 
 std::string ScoreService::error_body(int status) {
@@ -91,11 +94,28 @@ std::string ScoreService::error_body(int status) {
 }
 
 void ScoreService::handle(const HttpRequest& req, HttpResponse& res) {
+  auto start = std::chrono::steady_clock::now();
+  refusal_reason = {};
   std::string_view path = path_of(req.target);
-  if (req.method == "GET" && path == "/health") return health(res);
-  if (req.method == "GET" && path == "/scores") return get_top(req, res);
-  if (req.method == "PUT" && path.starts_with("/scores/")) return put_value(req, res);
-  refuse(res, 404, reason_for(404));
+  if (req.method == "GET" && path == "/health")
+    health(res);
+  else if (req.method == "GET" && path == "/scores")
+    get_top(req, res);
+  else if (req.method == "PUT" && path.starts_with("/scores/"))
+    put_value(req, res);
+  else if (req.method == "GET" && path == "/metrics")
+    get_metrics(res);
+  else
+    refuse(res, 404, reason_for(404));
+  metrics_.request(Metrics::route_of(path), res.status,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  if (res.status >= 400)
+    metrics_.refusal(refusal_reason.empty() ? Metrics::reason_of(res.status) : refusal_reason);
+}
+
+void ScoreService::get_metrics(HttpResponse& res) {
+  res.body = metrics_.render(store_.metrics_text());
+  res.content_type = "text/plain; version=0.0.4";
 }
 
 void ScoreService::health(HttpResponse& res) {
@@ -119,10 +139,6 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
     return refuse(res, 401, secret.error);
   }
   std::string owner = SecretHash::of(*secret.value);
-  if (!limiter_.allow(owner)) {
-    res.headers.emplace_back("Retry-After", "1");
-    return refuse(res, 429, "too many writes for this secret");
-  }
   auto key = validation::player_key(segment);
   if (!key) return refuse(res, 400, key.error);
   bool is_score = field == "S";
@@ -130,9 +146,12 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
       is_score ? validation::score(req.body) : validation::country(req.body, settings_.countries);
   if (!value) return refuse(res, 400, value.error);
 
+  // The rate limit is taken in Redis, in the write's own script, so every instance shares it;
+  // so are the guards.
+  RedisStore::WriteLimit limit{settings_.write_burst, settings_.writes_per_second};
   RedisStore::Guard guard = guard_for(req);
-  auto result = is_score ? store_.write_score(*key.value, owner, *value.value, guard)
-                         : store_.write_country(*key.value, owner, *value.value, guard);
+  auto result = is_score ? store_.write_score(*key.value, owner, *value.value, guard, limit)
+                         : store_.write_country(*key.value, owner, *value.value, guard, limit);
   switch (result.status) {
     case RedisStore::Status::Stored:
       top_cache_.written(*key.value,
@@ -141,6 +160,9 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
       return;
     case RedisStore::Status::Forbidden:
       return refuse(res, 403, "this player key belongs to another secret");
+    case RedisStore::Status::RateLimited:
+      res.headers.emplace_back("Retry-After", "1");
+      return refuse(res, 429, "too many writes for this secret");
     case RedisStore::Status::Lower:
       res.status = 409;
       res.body = nlohmann::json{{"error", "a score never falls below the stored one"},
@@ -153,7 +175,16 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
                         ? "too many new player keys from this address; try again later"
                         : "the score grew faster than play can earn");
     case RedisStore::Status::Unavailable:
+      res.headers.emplace_back("Retry-After", "1");
       return refuse(res, 503, "the score table is unavailable");
+    case RedisStore::Status::Unconfirmed:
+      // Taken by the primary but not yet by a replica: not acknowledged, since a failover now
+      // could lose it. Repeating the write is harmless.
+      top_cache_.written(*key.value,
+                         is_score ? std::optional<int64_t>(result.value) : std::nullopt);
+      res.headers.emplace_back("Retry-After", "1");
+      refusal_reason = "unconfirmed";
+      return refuse(res, 503, "the write was not confirmed by a replica in time");
   }
 }
 
@@ -239,6 +270,7 @@ void ScoreService::get_top(const HttpRequest& req, HttpResponse& res) {
   auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
   if (!count) return refuse(res, 400, count.error);
   auto entries = top_cache_.get(*count.value);
+  metrics_.cache(entries.has_value());
   if (!entries) {
     auto fresh = top_cache_.enabled() ? shared_top_read() : store_.top(*count.value);
     if (!fresh) return refuse(res, 503, "the score table is unavailable");
@@ -260,14 +292,18 @@ void ScoreService::write_top(const TopCache::Entries& entries, HttpResponse& res
 }
 
 bool ScoreService::answer_from_memory(const HttpRequest& req, HttpResponse& res) {
+  auto start = std::chrono::steady_clock::now();
   if (req.method != "GET" || path_of(req.target) != "/scores" ||
       query_value(req.target, "orderBy") != "S")
     return false;
   auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
   if (!count) return false;
   auto entries = top_cache_.get(*count.value);
-  if (!entries) return false;
+  if (!entries) return false;  // counted as a miss by the handler that serves it
   write_top(*entries, res);
+  metrics_.cache(true);
+  metrics_.request(Metrics::kTop, res.status,
+                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
   return true;
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "http_server.h"
-#include "rate_limiter.h"
+#include "metrics.h"
 #include "redis_store.h"
 #include "top_cache.h"
 #include "validation.h"
@@ -60,6 +60,7 @@ class ScoreService {
   void health(HttpResponse& res);
   void put_value(const HttpRequest& req, HttpResponse& res);
   void get_top(const HttpRequest& req, HttpResponse& res);
+  void get_metrics(HttpResponse& res);
   static void write_top(const TopCache::Entries& entries, HttpResponse& res);
   // The player's address: the peer's, or, behind a trusted proxy, the last one it forwarded.
   std::string client_address(const HttpRequest& req) const;
@@ -77,8 +78,8 @@ class ScoreService {
 
   RedisStore& store_;
   Settings settings_;
-  RateLimiter limiter_;
   TopCache top_cache_;
+  Metrics metrics_;
   std::mutex flight_mutex_;
   std::shared_ptr<TopFlight> flight_;  // the top read under way, if any
 };

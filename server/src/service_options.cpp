@@ -39,6 +39,27 @@ Checked<ServiceOptions> ServiceOptions::parse(int argc, const char* const* argv)
     } else if (name == "--redis-socket") {
       options.redis.socket = value;
       ok = !value.empty();
+    } else if (name == "--sentinel") {
+      // HOST:PORT, repeatable; the last colon splits, so a bare IPv6 address works too.
+      size_t colon = value.rfind(':');
+      RedisStore::Address sentinel;
+      ok = colon != std::string_view::npos && colon > 0 &&
+           parse_number(value.substr(colon + 1), sentinel.port, 1, 65535);
+      if (ok) {
+        sentinel.host = value.substr(0, colon);
+        if (sentinel.host.size() > 2 && sentinel.host.front() == '[' && sentinel.host.back() == ']')
+          sentinel.host = sentinel.host.substr(1, sentinel.host.size() - 2);
+        options.redis.sentinels.push_back(std::move(sentinel));
+      }
+    } else if (name == "--sentinel-master") {
+      ok = !value.empty() && value.size() <= 128;
+      options.redis.master_name = value;
+    } else if (name == "--wait-replicas") {
+      ok = parse_number(value, options.redis.wait_replicas, 0, 16);
+    } else if (name == "--wait-timeout-ms") {
+      int ms = 0;
+      ok = parse_number(value, ms, 1, 60000);
+      options.redis.wait_timeout = std::chrono::milliseconds(ms);
     } else if (name == "--countries") {
       ok = parse_number(value, options.service.countries, 1, 100000);
     } else if (name == "--write-burst") {

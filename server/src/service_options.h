@@ -27,7 +27,9 @@ struct ServiceOptions {
       "                             [--max-connections N] [--max-connections-per-address N]\n"
       "                             [--trusted-proxy ADDR]... [--claims-per-hour N]\n"
       "                             [--level-coins N] [--shortest-level-ms N]\n"
-      "                             [--first-score N] [--allow-origin http(s)://HOST[:PORT]]...\n";
+      "                             [--first-score N] [--allow-origin http(s)://HOST[:PORT]]...\n"
+      "                             [--sentinel HOST:PORT]... [--sentinel-master NAME]\n"
+      "                             [--wait-replicas N] [--wait-timeout-ms N]\n";
 
   static Checked<ServiceOptions> parse(int argc, const char* const* argv);
 };

@@ -48,9 +48,14 @@ bool ChildProcess::alive() {
 void ChildProcess::stop(int signal) {
   if (pid_ <= 0) return;
   kill(pid_, signal);
+  kill(pid_, SIGCONT);  // a stopped program takes no signal but SIGKILL until it runs again
   int status = 0;
   waitpid(pid_, &status, 0);
   pid_ = -1;
+}
+
+void ChildProcess::signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
 }
 
 int free_loopback_port() {

@@ -21,6 +21,8 @@ class ChildProcess {
   bool alive();
   // Sends `signal` and waits for the exit.
   void stop(int signal);
+  // Sends `signal` without waiting (SIGSTOP, SIGCONT).
+  void signal(int signal);
 
  private:
   pid_t pid_ = -1;

@@ -33,6 +33,8 @@ constexpr const char* kUsage =
     "                      --level N, level N alone\n"
     "  --leaderboard URL   use the online leaderboard service at URL (default: the\n"
     "                      RICOCHET_PAINT_LEADERBOARD variable, else the table on this device)\n"
+    "  --leaderboard-ca FILE  verify the service's https certificate against this CA\n"
+    "                      file (a test CA; default: the system's certificate store)\n"
     "  --seed N            start the world's random numbers from N (0 to 4294967295), so\n"
     "                      a run repeats; the demo uses a fixed seed unless given one\n"
     "  --seed-leaderboard  development: write 100 made-up players to the score table\n"
@@ -97,6 +99,9 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
     } else if (arg == "--leaderboard") {
       if (!value(v) || v.empty()) return fail("--leaderboard needs the service's address");
       options.leaderboard = std::string(v);
+    } else if (arg == "--leaderboard-ca") {
+      if (!value(v) || v.empty()) return fail("--leaderboard-ca needs a CA certificate file");
+      options.leaderboard_ca = std::string(v);
     } else if (arg == "--seed") {
       uint32_t seed = 0;
       if (!value(v)) return fail("--seed needs a number from 0 to 4294967295");

@@ -24,6 +24,9 @@ struct GameOptions {
   // The online leaderboard service's address; none: RICOCHET_PAINT_LEADERBOARD, else the
   // score table kept on this device.
   std::optional<std::string> leaderboard;
+  // A CA file the service's https certificate is checked against (a test CA); none: the
+  // RICOCHET_PAINT_LEADERBOARD_CA variable, else the system's certificate store.
+  std::optional<std::string> leaderboard_ca;
   // Development command: write 100 made-up players to the score table and quit.
   bool seed_leaderboard = false;
   // A screen to open in the menu instead of playing: "shop" at once, "leaderboard" once its

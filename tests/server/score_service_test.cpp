@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <latch>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +66,44 @@ TEST_F(ScoreServiceTest, HealthSaysOk) {
   auto result = client_->Get("/health");
   ASSERT_EQ(status_of(result), 200);
   EXPECT_EQ(result->body, R"({"ok":true})");
+}
+
+TEST_F(ScoreServiceTest, MetricsCountRequestsRefusalsCacheAndThePrimary) {
+  write_pair("m,1", 10, 3, kAlice);
+  EXPECT_EQ(status_of(put_value(*client_, "m,1", "S", "5", kAlice)), 409);
+  EXPECT_EQ(status_of(put_value(*client_, "m,1", "S", "11", kMallory)), 403);
+  EXPECT_EQ(status_of(put_value(*client_, "m,1", "S", "11", "")), 401);
+  top(10);
+  top(10);
+  auto result = client_->Get("/metrics");
+  ASSERT_EQ(status_of(result), 200);
+  EXPECT_EQ(result->get_header_value("Content-Type"), "text/plain; version=0.0.4");
+  const std::string primary = "unix:" + redis_.socket();
+  for (const std::string& expected : std::vector<std::string>{
+           "rp_scores_requests_total{route=\"write\",status=\"200\"} 2\n",
+           "rp_scores_requests_total{route=\"write\",status=\"409\"} 1\n",
+           "rp_scores_requests_total{route=\"top\",status=\"200\"} 2\n",
+           "rp_scores_refusals_total{reason=\"score_lower\"} 1\n",
+           "rp_scores_refusals_total{reason=\"not_owner\"} 1\n",
+           "rp_scores_refusals_total{reason=\"unauthorized\"} 1\n",
+           "rp_scores_request_seconds_count{route=\"write\"} 5\n",
+           "rp_scores_request_seconds_bucket{route=\"top\",le=\"+Inf\"} 2\n",
+           "rp_scores_top_cache_total{result=\"hit\"} 1\n",
+           "rp_scores_top_cache_total{result=\"miss\"} 1\n",
+           "rp_scores_redis_errors_total 0\n",
+           "rp_scores_redis_primary{address=\"" + primary + "\"} 1\n",
+       })
+    EXPECT_NE(result->body.find(expected), std::string::npos) << expected << result->body;
+  // Every histogram is cumulative: no bucket holds fewer than the one before.
+  std::istringstream lines(result->body);
+  std::map<std::string, long> last;
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("rp_scores_request_seconds_bucket")) continue;
+    std::string route = line.substr(0, line.find(",le="));
+    long value = std::stol(line.substr(line.rfind(' ') + 1));
+    EXPECT_GE(value, last[route]) << line;
+    last[route] = value;
+  }
 }
 
 TEST_F(ScoreServiceTest, TopReadIsTheHighestScoresInAscendingOrder) {
@@ -273,6 +313,10 @@ TEST_F(ScoreServiceRateTest, WritesPastTheBurstAreRefusedPerSecret) {
   EXPECT_EQ(refused->get_header_value("Retry-After"), "1");
   EXPECT_EQ(top(10).dump(), R"({"gus":{"S":3}})");
   EXPECT_EQ(status_of(put_value(*client_, "hal", "S", "7", kMallory)), 200);
+  // The bucket lives in Redis: another instance refuses the same secret too.
+  testing::ServiceUnderTest other(redis_.socket(), {.write_burst = 4, .writes_per_second = 0.001});
+  EXPECT_EQ(status_of(put_value(*other.client(), "gus", "S", "100", kAlice)), 429);
+  EXPECT_EQ(status_of(put_value(*other.client(), "hal", "S", "8", kMallory)), 200);
 }
 
 // EVALSHA calls Redis has run so far.

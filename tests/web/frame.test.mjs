@@ -16,8 +16,9 @@ const FRAMES = 45;
 // pixels by more (edges of shapes drawn a sub-pixel apart).
 const CHANNEL_TOLERANCE = 24;
 const PIXEL_SHARE = 0.015;
-// The bottom strip holds the test network's banner, which the page shows by then and the
-// offscreen render does not: it is left out of the comparison.
+// The test network's banner arrives after a time of the clock, not of the game, and moves the
+// play area up: both runs have their ad loads fail, so neither frame has it. The bottom strip
+// where it would sit is left out of the comparison all the same.
 const BANNER_STRIP = 90;
 
 test('a level frame in the browser matches the native offscreen render',
@@ -38,12 +39,13 @@ test('a level frame in the browser matches the native offscreen render',
   execFileSync(native, ['--level', '3', '--width', '540', '--height', '960', '--frames', String(FRAMES),
                         '--screenshot', nativeShot], {
     env: { ...process.env, XDG_DATA_HOME: join(folder, 'data'), HOME: folder,
-           SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy' },
+           SDL_VIDEODRIVER: 'offscreen', SDL_AUDIODRIVER: 'dummy', RICOCHET_PAINT_ADS_FAIL: 'load' },
     stdio: 'pipe', timeout: h.LONG,
   });
 
   const page = await h.openGame(browser, url,
-                                { config: { level: 3, fixedStep: true, stopAfterFrames: FRAMES } });
+                                { config: { level: 3, fixedStep: true, stopAfterFrames: FRAMES,
+                                              adsFail: 'load' } });
   await h.waitForGame(page, (s) => s.frames >= FRAMES, { what: `${FRAMES} frames` });
   await new Promise((done) => setTimeout(done, 300)); // the last frame reaches the screen
   const webShot = join(folder, 'web.png');

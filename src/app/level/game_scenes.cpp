@@ -52,8 +52,10 @@ void prepare_game_world(engine::World& world, const GameOptions& options) {
   engine::SettingsStoreOptions store;
   if (options.data_dir) store.data_dir = *options.data_dir;
   world.set_settings(engine::open_settings_store(store));
-  world.set_cloud(engine::open_tree_database(
-      {store.data_dir, options.leaderboard.value_or(std::string())}, world.settings()));
+  world.set_cloud(
+      engine::open_tree_database({store.data_dir, options.leaderboard.value_or(std::string()),
+                                  options.leaderboard_ca.value_or(std::string())},
+                                 world.settings()));
   if (options.level) MainMenu::LevelNumber(*options.level - 1);
   if (options.screen == "shop") {
     start_in_menu(world);

@@ -78,10 +78,14 @@ std::optional<int> page_number(const char* name, int low, int high) {
 }
 
 // The page's own settings (config.js): the online leaderboard's address, and for watching or
-// comparing runs the level to start in, the bot playing, fixed frame steps and a frame to stop on.
+// comparing runs the level to start in, the bot playing, fixed frame steps, a frame to stop on
+// and the test ads' failure (as RICOCHET_PAINT_ADS_FAIL does on a desktop: "load" keeps the
+// banner, which arrives after a time of the clock, out of a compared frame).
 void read_page_settings() {
   if (auto leaderboard = page_setting("leaderboard"))
     setenv("RICOCHET_PAINT_LEADERBOARD", leaderboard->c_str(), 1);
+  if (auto ads_fail = page_setting("adsFail"))
+    setenv("RICOCHET_PAINT_ADS_FAIL", ads_fail->c_str(), 1);
   g_options.level = page_number("level", 1, 999);
   g_options.demo = page_setting("demo") == "true";
   g_fixed_step = page_setting("fixedStep") == "true";

@@ -29,8 +29,12 @@ std::unique_ptr<TreeDatabase> open_tree_database(const TreeDatabaseOptions& opti
   if (!url.empty()) {
     if (is_web_address(url)) {
       Log::info("Leaderboard: using the online service at " + url);
-      return std::make_unique<HttpTreeDatabase>(
-          HttpTreeDatabase::Options{url, installation_secret(settings)});
+      HttpTreeDatabase::Options http{url, installation_secret(settings)};
+      http.ca_file = options.service_ca_file;
+      if (http.ca_file.empty())
+        if (const char* from_environment = std::getenv("RICOCHET_PAINT_LEADERBOARD_CA"))
+          http.ca_file = from_environment;
+      return std::make_unique<HttpTreeDatabase>(std::move(http));
     }
     Log::error(
         "Leaderboard: the service address must start with http:// or https://; using "

@@ -16,6 +16,10 @@ struct TreeDatabaseOptions {
   // The online leaderboard service (the game's --leaderboard). When empty: the address in
   // RICOCHET_PAINT_LEADERBOARD; when that is unset too, the embedded table.
   std::string service_url;
+  // A CA certificate file that the service's https certificate is verified against (the
+  // game's --leaderboard-ca, for a test CA). When empty: RICOCHET_PAINT_LEADERBOARD_CA, else
+  // the system's certificate store.
+  std::string service_ca_file{};
 };
 
 // The score table for this run: the online service when an address is given (http or https),

@@ -36,6 +36,9 @@ class HttpTreeDatabase final : public TreeDatabase {
     std::chrono::milliseconds timeout{8000};
     // libcurl, loaded when the first database is made (the name of its ABI since 7.16).
     std::string library = "libcurl.so.4";
+    // https: the service's certificate is always verified (peer and host name), against this
+    // CA file when one is named (a test CA), else against the system's store.
+    std::string ca_file{};
   };
 
   explicit HttpTreeDatabase(Options options);

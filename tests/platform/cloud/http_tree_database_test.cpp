@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/cloud/database_reference.h"
 #include "platform/core/log.h"
 #include "support/stub_service.h"
+#include "support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -244,6 +246,44 @@ TEST_F(HttpTreeDatabaseTest, AServiceThatIsAbsentOrTooSlowIsUnreachableAndReadsF
   absent.check_dependencies([&](DependencyStatus s) { status = s; });
   settle(absent);
   EXPECT_EQ(status, DependencyStatus::Unreachable);
+}
+
+// Over https the certificate is verified: accepted when it chains to the CA file named, and
+// refused (the service is unreachable) with the system's store or another CA.
+TEST_F(HttpTreeDatabaseTest, HttpsVerifiesTheServiceCertificateAgainstTheNamedCa) {
+  testing_support::TempDir ours("rp-tls"), other("rp-tls-other");
+  for (const auto* dir : {&ours, &other})
+    ASSERT_EQ(std::system(("bash " RP_HA_DIR "/make_test_ca " + dir->path().string()).c_str()), 0);
+  const std::string pem = (ours.path() / "server.pem").string();
+  httplib::SSLServer server(pem.c_str(), pem.c_str());
+  ASSERT_TRUE(server.is_valid());
+  server.Get("/health", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"ok":true})", "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  const struct {
+    std::string host, ca_file;
+    DependencyStatus expected;
+  } cases[] = {
+      {"localhost", (ours.path() / "ca.pem").string(), DependencyStatus::Available},
+      {"127.0.0.1", (ours.path() / "ca.pem").string(), DependencyStatus::Available},
+      {"localhost", "", DependencyStatus::Unreachable},
+      {"localhost", (other.path() / "ca.pem").string(), DependencyStatus::Unreachable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host + " " + c.ca_file);
+    HttpTreeDatabase::Options options{"https://" + c.host + ":" + std::to_string(port), kSecret,
+                                      1000ms, 3000ms};
+    options.ca_file = c.ca_file;
+    HttpTreeDatabase database(options);
+    DependencyStatus status = DependencyStatus::NotConfigured;
+    database.check_dependencies([&](DependencyStatus s) { status = s; });
+    settle(database);
+    EXPECT_EQ(status, c.expected);
+  }
+  server.stop();
+  thread.join();
 }
 
 TEST_F(HttpTreeDatabaseTest, WithoutLibcurlEveryRequestFailsAndSaysWhy) {

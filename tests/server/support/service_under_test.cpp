@@ -24,7 +24,12 @@ HttpServer::Limits ServiceUnderTest::test_limits() {
 
 ServiceUnderTest::ServiceUnderTest(const std::string& redis_socket, ScoreService::Settings settings,
                                    HttpServer::Limits limits, CorsPolicy cors)
-    : store_(redis_at(redis_socket)),
+    : ServiceUnderTest(redis_at(redis_socket), settings, std::move(limits), std::move(cors)) {}
+
+ServiceUnderTest::ServiceUnderTest(const RedisStore::Options& redis,
+                                   ScoreService::Settings settings, HttpServer::Limits limits,
+                                   CorsPolicy cors)
+    : store_(redis),
       service_(store_, settings),
       cors_(std::move(cors)),
       server_(std::move(limits), cors_.wrap([this](const HttpRequest& req, HttpResponse& res) {

@@ -21,6 +21,9 @@ class ServiceUnderTest {
                             HttpServer::Limits limits = test_limits(), CorsPolicy cors = {});
   // The service's own limits, with a few threads as the tests need no more.
   static HttpServer::Limits test_limits();
+  // The same with every Redis option given (Sentinels, WAIT).
+  ServiceUnderTest(const RedisStore::Options& redis, ScoreService::Settings settings,
+                   HttpServer::Limits limits = test_limits(), CorsPolicy cors = {});
   ~ServiceUnderTest();
 
   int port() const { return port_; }
