@@ -32,22 +32,15 @@ add_executable(ricochet-paint-page ${web_sources})
 target_link_libraries(ricochet-paint-page PRIVATE rp_session rp_warnings)
 set_target_properties(ricochet-paint-page PROPERTIES
   OUTPUT_NAME ricochet-paint SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-# The files the game reads: the assets at the path the build knows them by, and the four fonts.
-set(page_fonts
-  /usr/share/fonts/truetype/comfortaa/Comfortaa-Bold.ttf
-  /usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
-  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+# The files the game reads: the assets at the path the build knows them by, their fonts
+# (assets/fonts, the faces the game looks for first) included, so no system font goes in.
 set(preload "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@${PROJECT_SOURCE_DIR}/assets")
-foreach(font ${page_fonts})
-  list(APPEND preload "SHELL:--preload-file ${font}@${font}")
-endforeach()
 target_link_options(ricochet-paint-page PRIVATE
   ${preload}
   "SHELL:--exclude-file '*.md'"
   -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=[FS] -sEXIT_RUNTIME=0)
-set_property(TARGET ricochet-paint-page APPEND PROPERTY LINK_DEPENDS ${page_dir}/shell.html ${page_fonts})
+set_property(TARGET ricochet-paint-page APPEND PROPERTY LINK_DEPENDS ${page_dir}/shell.html)
 # The page (shell.html with the game's script), its other files, and a service worker whose cache is named after what it caches.
 add_custom_command(TARGET ricochet-paint-page POST_BUILD
   COMMAND ${CMAKE_COMMAND} -DPAGE_DIR=${page_dir} -DOUT=${CMAKE_BINARY_DIR}
