@@ -20,7 +20,15 @@ test('a fresh profile gets through the first run and scores with touches', async
   await h.waitForGame(page, (s) => s.game.panel === 'Username Panel', { what: 'the name panel' });
   await h.framesPass(page, 30); // the panel pops in
   await h.tap(page, 270, 405); // the name field
-  await page.keyboard.type('Annabel');
+  // The field focuses the page's hidden input, so a phone opens its keyboard.
+  const typingInto = () => page.evaluate(() => document.activeElement?.id || '');
+  await page.waitForFunction(() => document.activeElement?.id === 'rp-text-input',
+                             { timeout: h.LONG });
+  // A phone's keyboard inserts text without key codes (sendCharacter); a Backspace mends a slip.
+  await page.keyboard.type('Anna');
+  for (const c of 'bex') await page.keyboard.sendCharacter(c);
+  await page.keyboard.press('Backspace');
+  await page.keyboard.sendCharacter('l');
   await h.framesPass(page, 5);
   await h.tap(page, 270, 490); // the country button opens the list
   await h.framesPass(page, 40);
@@ -29,6 +37,7 @@ test('a fresh profile gets through the first run and scores with touches', async
   await h.tap(page, 270, 600); // OK
   const menu = await h.waitForGame(page, (s) => s.game.panel === 'Menu Panel', { what: 'the menu' });
   assert.equal(menu.game.name, 'Annabel');
+  assert.notEqual(await typingInto(), 'rp-text-input', 'the hidden input let go with the field');
   assert.equal(menu.game.country, 5);
 
   await h.framesPass(page, 30);

@@ -20,6 +20,7 @@
 #include "platform/web/browser_storage.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_page.h"
+#include "platform/web/web_text_input.h"
 
 namespace {
 
@@ -32,8 +33,9 @@ std::unique_ptr<app::GameSession> g_session;
 app::GameOptions g_options;
 double g_last_ms = 0;
 int g_frames = 0;
-bool g_fixed_step = false;  // every frame steps 1/60 s, as the native screenshots do
-int g_stop_after = 0;       // frames after which the game stands still (0: never)
+engine::web::WebTextInput g_typing;  // a phone's keyboard, through the page's hidden input
+bool g_fixed_step = false;           // every frame steps 1/60 s, as the native screenshots do
+int g_stop_after = 0;                // frames after which the game stands still (0: never)
 
 void frame() {
   const double now = emscripten_get_now();
@@ -41,7 +43,9 @@ void frame() {
                         ? std::clamp((now - g_last_ms) / 1000.0, 0.0, kLongestFrameSeconds)
                         : 1.0 / 60.0;
   g_last_ms = now;
+  g_typing.feed(g_session->world().input());
   if (!g_session->frame(static_cast<float>(dt))) return;
+  g_typing.follow(g_session->world().input());
   g_session->show();
   engine::web::BrowserStorage::after_frame();
   ++g_frames;

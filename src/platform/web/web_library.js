@@ -250,4 +250,87 @@ mergeInto(LibraryManager.library, {
     var status = Module.rpStatus || (Module.rpStatus = {});
     status.state = UTF8ToString(state);
   },
+
+  // The hidden text input a phone's keyboard types into (WebTextInput). It keeps one character,
+  // so that a Backspace on an empty field still removes something the page can see; what is
+  // typed after it goes to the queue and the input goes back to that one character. Its key
+  // events stay with it, so SDL's own keyboard handling does not see the same keys again.
+  $rpTyping: {element: null, wanted: false, queue: ''},
+
+  $rpTypingElement__deps: ['$rpTyping'],
+  $rpTypingElement: function() {
+    if (rpTyping.element || typeof document === 'undefined') return rpTyping.element;
+    var SENTINEL = '\u200b';
+    var input = document.createElement('input');
+    input.type = 'text';
+    input.id = 'rp-text-input';
+    input.setAttribute('autocomplete', 'off');
+    input.setAttribute('autocorrect', 'off');
+    input.setAttribute('autocapitalize', 'off');
+    input.setAttribute('spellcheck', 'false');
+    input.setAttribute('aria-label', 'Name');
+    // Out of sight but focusable; 16px keeps a phone from zooming the page to it.
+    input.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;' +
+                          'border:0;padding:0;font-size:16px;z-index:-1;';
+    input.value = SENTINEL;
+    var composing = false;
+    function take() {
+      var value = input.value;
+      if (value.indexOf(SENTINEL) !== 0) {
+        rpTyping.queue += '\b';  // the kept character went: a Backspace
+        value = value.replace(SENTINEL, '');
+      } else {
+        value = value.slice(SENTINEL.length);
+      }
+      // Control characters are not text; a pasted line break ends nothing.
+      rpTyping.queue += value.replace(/[\u0000-\u001f\u007f]/g, '');
+      // A hostile paste is bounded here; the field caps the name itself.
+      if (rpTyping.queue.length > 4096) rpTyping.queue = rpTyping.queue.slice(0, 4096);
+      input.value = SENTINEL;
+    }
+    input.addEventListener('compositionstart', function() { composing = true; });
+    input.addEventListener('compositionend', function() { composing = false; take(); });
+    input.addEventListener('input', function() { if (!composing) take(); });
+    // Text and its editing keys are the input's; the others (Escape, the arrows) go on to SDL.
+    function own(event) {
+      var key = event.key || '';
+      var editing = key.length === 1 || key === 'Backspace' || key === 'Delete' ||
+                    key === 'Enter' || key === 'Process' || key === 'Unidentified' ||
+                    event.isComposing;
+      if (!editing) return;
+      event.stopPropagation();
+      if (event.type === 'keydown' && key === 'Enter') {
+        event.preventDefault();
+        rpTyping.queue += '\r';
+      }
+    }
+    ['keydown', 'keyup', 'keypress'].forEach(function(type) { input.addEventListener(type, own); });
+    // The game blurs it when its field lets go; anything else taking the focus (a tap on the
+    // canvas, say) leaves the field as it is, and the desktop keyboard reaches it through SDL.
+    document.body.appendChild(input);
+    // A phone opens its keyboard only for a focus given while a touch is handled: while the
+    // game takes text, each touch that ends on the page gives it again.
+    document.addEventListener('touchend', function() {
+      if (rpTyping.wanted && document.activeElement !== input) input.focus({preventScroll: true});
+    }, true);
+    rpTyping.element = input;
+    return input;
+  },
+
+  rp_web_text_input__deps: ['$rpTyping', '$rpTypingElement'],
+  rp_web_text_input: function(on) {
+    rpTyping.wanted = !!on;
+    var input = rpTypingElement();
+    if (!input) return;
+    if (on) input.focus({preventScroll: true});
+    else input.blur();
+  },
+
+  rp_web_take_typed__deps: ['$rpTyping'],
+  rp_web_take_typed: function() {
+    if (!rpTyping.queue) return 0;
+    var typed = rpTyping.queue;
+    rpTyping.queue = '';
+    return allocateUTF8(typed);
+  },
 });

@@ -11,4 +11,6 @@ void rp_web_storage_write_back();
 void rp_web_report_frame(int frames, int draw_calls, int ui_draw_calls, int saved);
 void rp_web_report_state(const char* state);
 void rp_web_report_game(const char* json);
+void rp_web_text_input(int on);  // focuses (1) or blurs (0) the page's hidden text input
+char* rp_web_take_typed();       // malloc'ed, or null when nothing was typed
 }
