@@ -32,15 +32,16 @@ int main(int argc, char** argv) {
     options.value->redis.password = password;
   scores::RedisStore store(options.value->redis);
   scores::ScoreService service(store, options.value->service);
+  const scores::CorsPolicy& cors = options.value->cors;
   scores::HttpServer server(
       options.value->http,
-      [&service](const scores::HttpRequest& req, scores::HttpResponse& res) {
+      cors.wrap([&service](const scores::HttpRequest& req, scores::HttpResponse& res) {
         service.handle(req, res);
-      },
+      }),
       &scores::ScoreService::error_body,
-      [&service](const scores::HttpRequest& req, scores::HttpResponse& res) {
+      cors.wrap_quick([&service](const scores::HttpRequest& req, scores::HttpResponse& res) {
         return service.answer_from_memory(req, res);
-      });
+      }));
 
   int port = server.bind(options.value->host, options.value->port);
   if (port == 0) {

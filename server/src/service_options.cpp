@@ -96,6 +96,10 @@ Checked<ServiceOptions> ServiceOptions::parse(int argc, const char* const* argv)
     } else if (name == "--trusted-proxy") {
       options.http.uncapped_addresses.emplace_back(value);
       options.service.trusted_proxies.emplace_back(value);
+    } else if (name == "--allow-origin") {
+      const auto origin = CorsPolicy::normalise_origin(value);
+      ok = origin.has_value();
+      if (ok) options.cors.allow(*origin);
     } else {
       return Checked<ServiceOptions>::refused("unknown option " + std::string(name) + "\n" +
                                               kUsage);

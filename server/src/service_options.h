@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cors.h"
 #include "http_server.h"
 #include "redis_store.h"
 #include "score_service.h"
@@ -16,6 +17,7 @@ struct ServiceOptions {
   HttpServer::Limits http;
   RedisStore::Options redis;
   ScoreService::Settings service;
+  CorsPolicy cors;  // origins whose web pages may use the service (--allow-origin, repeatable)
 
   static constexpr const char* kUsage =
       "usage: ricochet-paint-scores [--host ADDR] [--port N] [--redis-host ADDR]\n"
@@ -25,7 +27,7 @@ struct ServiceOptions {
       "                             [--max-connections N] [--max-connections-per-address N]\n"
       "                             [--trusted-proxy ADDR]... [--claims-per-hour N]\n"
       "                             [--level-coins N] [--shortest-level-ms N]\n"
-      "                             [--first-score N]\n"
+      "                             [--first-score N] [--allow-origin http(s)://HOST[:PORT]]...\n"
       "                             [--sentinel HOST:PORT]... [--sentinel-master NAME]\n"
       "                             [--wait-replicas N] [--wait-timeout-ms N]\n";
 

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,13 @@ class ArenaTest : public testing_support::WorldTest {
   // Tuning values of this test instead of the shipped ones.
   void UseTuning(const std::string& json) {
     if (assets_.empty()) {
+      // The process id alone is not unique where every process has the same one (wasm under
+      // node, whose tests run side by side): a random part keeps two runs apart.
       static int serial = 0;
+      static const unsigned run = std::random_device{}();
       assets_ = std::filesystem::temp_directory_path() /
-                ("rp_game_test_" + std::to_string(getpid()) + "_" + std::to_string(++serial));
+                ("rp_game_test_" + std::to_string(getpid()) + "_" + std::to_string(run) + "_" +
+                 std::to_string(++serial));
       std::filesystem::create_directories(assets_ / "resources");
       world.resources().set_root(assets_);
     }

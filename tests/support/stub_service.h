@@ -1,5 +1,9 @@
 #pragma once
 
+#if defined(__EMSCRIPTEN__)
+#include "support/stub_service_web.h"
+#else
+
 #include <httplib.h>
 
 #include <chrono>
@@ -70,3 +74,5 @@ class StubService {
 };
 
 }  // namespace testing_support
+
+#endif

@@ -13,7 +13,8 @@ DatabaseReference DatabaseReference::Child(const std::string& key) const {
 }
 
 void DatabaseReference::SetValueAsync(int64_t value) const {
-  if (path_.empty() || std::ranges::any_of(path_, [](const std::string& k) { return k.empty(); })) {
+  if (path_.empty() ||
+      std::any_of(path_.begin(), path_.end(), [](const std::string& k) { return k.empty(); })) {
     Log::error("Tree database: a node with an empty key cannot be written; the value is dropped");
     return;
   }

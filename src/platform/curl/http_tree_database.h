@@ -19,9 +19,10 @@ struct CurlLibrary;
 // The score table of the online leaderboard service, over HTTP. Requests run on libcurl's
 // multi interface, advanced by deliver() once a frame without ever blocking it; each has a
 // time-out and an answer is at most 1 MiB. Answers are read (parsed, checked and ordered) on
-// a worker thread of their own, and handed back to the frame loop by a later deliver(), so a
-// large or hostile answer never holds a frame. The service keeps one table: children of
-// "Leaderboard Scores" with the integer children "S" and "C", read as the top N by "S".
+// a worker thread of their own (by the next deliver() where threads are absent), and handed back to
+// the frame loop by a later deliver(), so a large or hostile answer never holds a frame. The
+// service keeps one table: children of "Leaderboard Scores" with the integer children "S" and "C",
+// read as the top N by "S".
 //
 //   GET {base}/health                             the dependency check
 //   PUT {base}/scores/{key}/S and .../C           a score or a country, with the secret
@@ -52,6 +53,9 @@ class HttpTreeDatabase final : public TreeDatabase {
   // Requests still in flight.
   size_t in_flight() const { return transfers_.size(); }
 
+  // An answer larger than this is not the service's.
+  static constexpr size_t kMaxAnswerBytes = 1 << 20;
+
  private:
   struct Transfer;
   struct Reply {
@@ -67,6 +71,12 @@ class HttpTreeDatabase final : public TreeDatabase {
   // Only `then` may hold what belongs to the main thread.
   void read_later(std::function<void()> work, std::function<void()> then);
   void read_answers();
+  // Where no thread can be started: reads what waits for the reader, on this thread.
+  void read_here();
+  // Hands the answers read so far to their continuations; each transport's deliver() first.
+  void deliver_read();
+  // Ends the reader thread; each transport's destructor first.
+  void stop_reader();
 
   Options options_;
   const CurlLibrary* curl_ = nullptr;  // null when libcurl could not be loaded
@@ -83,6 +93,7 @@ class HttpTreeDatabase final : public TreeDatabase {
   std::deque<std::function<void()>> readings_;  // waiting for the reader
   size_t read_ = 0;                             // read and not yet delivered
   bool stopping_ = false;
+  bool without_reader_ = false;  // no thread could be started: deliver() reads (main thread)
   std::thread reader_;
 };
 

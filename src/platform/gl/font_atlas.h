@@ -1,11 +1,10 @@
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <map>
 #include <tuple>
 
 #include "platform/core/math.h"
+#include "platform/gl/gl_api.h"
 #include "platform/render/glyph_source.h"
 
 namespace engine::gl {

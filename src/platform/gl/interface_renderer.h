@@ -1,12 +1,11 @@
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <vector>
 
 #include "platform/gl/draw_stats.h"
 #include "platform/gl/font_atlas.h"
+#include "platform/gl/gl_api.h"
 #include "platform/gl/shader_program.h"
 #include "platform/gl/text_layout.h"
 #include "platform/gl/texture_cache.h"

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <array>
 
+#include "platform/gl/gl_api.h"
 #include "platform/render/mesh_renderer.h"
 
 namespace engine::gl {

@@ -16,8 +16,11 @@ namespace engine::gl {
 // display, Wayland, GLES) each asking searches the library path on disk: some 250 times in a
 // run, 20 ms of the first frame and 2 ms of the exit here. Loaded once and kept, the library
 // answers at once that none is; where it is not installed nothing changes.
+// In a browser WebGL is linked in and there is no library to load.
 Renderer::EntryPointLookup::EntryPointLookup() {
+#if !defined(__EMSCRIPTEN__)
   [[maybe_unused]] static void* const library = dlopen("libGL.so.1", RTLD_LAZY | RTLD_LOCAL);
+#endif
 }
 
 Renderer::Renderer(bool gles, std::filesystem::path assets_root, const ImageSource& images,

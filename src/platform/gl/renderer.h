@@ -1,7 +1,5 @@
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -11,6 +9,7 @@
 #include "platform/gl/draw_stats.h"
 #include "platform/gl/font_atlas.h"
 #include "platform/gl/framebuffer.h"
+#include "platform/gl/gl_api.h"
 #include "platform/gl/interface_renderer.h"
 #include "platform/gl/mesh_library.h"
 #include "platform/gl/particle_field.h"

@@ -1,13 +1,12 @@
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "platform/core/layers.h"
 #include "platform/gl/draw_stats.h"
+#include "platform/gl/gl_api.h"
 #include "platform/gl/mesh_library.h"
 #include "platform/gl/ribbon_builder.h"
 #include "platform/gl/shader_program.h"

@@ -1,12 +1,11 @@
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <string>
 #include <string_view>
 #include <unordered_map>
 
 #include "platform/core/math.h"
+#include "platform/gl/gl_api.h"
 
 namespace engine::gl {
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <epoxy/gl.h>
-
 #include <filesystem>
 #include <memory>
 #include <unordered_map>
 
+#include "platform/gl/gl_api.h"
 #include "platform/render/assets.h"
 #include "platform/render/image_source.h"
 

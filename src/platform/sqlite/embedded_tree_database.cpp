@@ -10,16 +10,36 @@
 
 namespace engine {
 
-EmbeddedTreeDatabase::EmbeddedTreeDatabase(std::filesystem::path file)
-    : file_(std::move(file)), worker_([this] { run(); }) {}
+EmbeddedTreeDatabase::EmbeddedTreeDatabase(std::filesystem::path file) : file_(std::move(file)) {
+  try {
+    worker_ = std::thread([this] { run(); });
+  } catch (const std::system_error&) {
+    // A platform without threads (a browser page served without them): the frame loop does
+    // the file work itself when it collects the answers, which keeps their timing the same.
+    open_store();
+  }
+}
 
 EmbeddedTreeDatabase::~EmbeddedTreeDatabase() {
+  if (!worker_.joinable()) {
+    work_here();
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   wake_.notify_all();
   worker_.join();
+}
+
+void EmbeddedTreeDatabase::work_here() {
+  std::deque<Queued> batch;
+  {
+    std::lock_guard lock(mutex_);
+    batch.swap(jobs_);
+  }
+  if (!batch.empty()) work(batch);
 }
 
 void EmbeddedTreeDatabase::ask(Job job) {
@@ -46,6 +66,7 @@ void EmbeddedTreeDatabase::deliver() {
   // Answers keep their order: those asked in this frame wait, and all after them.
   const uint64_t before = std::max(deliveries_, released_);
   ++deliveries_;
+  if (!worker_.joinable()) work_here();
   std::vector<Answer> ready;
   {
     std::lock_guard lock(mutex_);
@@ -67,6 +88,7 @@ bool EmbeddedTreeDatabase::busy() const {
 }
 
 bool EmbeddedTreeDatabase::wait_for_answers(std::chrono::milliseconds most) {
+  if (!worker_.joinable()) work_here();
   std::unique_lock lock(mutex_);
   idle_.wait_for(lock, most, [this] { return jobs_.empty() && !busy_; });
   release_answers();
@@ -74,6 +96,7 @@ bool EmbeddedTreeDatabase::wait_for_answers(std::chrono::milliseconds most) {
 }
 
 void EmbeddedTreeDatabase::wait_until_idle() {
+  if (!worker_.joinable()) work_here();
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
   release_answers();

@@ -63,6 +63,8 @@ class EmbeddedTreeDatabase final : public TreeDatabase {
   void run();
   void ask(Job job);
   void work(std::deque<Queued>& jobs);
+  // Without a worker thread: the jobs asked so far, done on the calling thread.
+  void work_here();
   void open_store();
   bool writable_again();
   bool replace_damaged(const std::string& error);
@@ -84,7 +86,7 @@ class EmbeddedTreeDatabase final : public TreeDatabase {
   uint64_t released_ = 0;
   bool busy_ = false;
   bool stopping_ = false;
-  std::thread worker_;
+  std::thread worker_;  // not joinable where threads cannot be started
 };
 
 }  // namespace engine

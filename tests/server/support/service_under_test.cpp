@@ -23,20 +23,22 @@ HttpServer::Limits ServiceUnderTest::test_limits() {
 }
 
 ServiceUnderTest::ServiceUnderTest(const std::string& redis_socket, ScoreService::Settings settings,
-                                   HttpServer::Limits limits)
-    : ServiceUnderTest(redis_at(redis_socket), settings, std::move(limits)) {}
+                                   HttpServer::Limits limits, CorsPolicy cors)
+    : ServiceUnderTest(redis_at(redis_socket), settings, std::move(limits), std::move(cors)) {}
 
 ServiceUnderTest::ServiceUnderTest(const RedisStore::Options& redis,
-                                   ScoreService::Settings settings, HttpServer::Limits limits)
+                                   ScoreService::Settings settings, HttpServer::Limits limits,
+                                   CorsPolicy cors)
     : store_(redis),
       service_(store_, settings),
-      server_(
-          std::move(limits),
-          [this](const HttpRequest& req, HttpResponse& res) { service_.handle(req, res); },
-          &ScoreService::error_body,
-          [this](const HttpRequest& req, HttpResponse& res) {
-            return service_.answer_from_memory(req, res);
-          }) {
+      cors_(std::move(cors)),
+      server_(std::move(limits), cors_.wrap([this](const HttpRequest& req, HttpResponse& res) {
+        service_.handle(req, res);
+      }),
+              &ScoreService::error_body,
+              cors_.wrap_quick([this](const HttpRequest& req, HttpResponse& res) {
+                return service_.answer_from_memory(req, res);
+              })) {
   // As in the service's main: a write to a Redis that went away must fail, not kill us.
   std::signal(SIGPIPE, SIG_IGN);
   port_ = server_.bind("127.0.0.1", 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <thread>
 
+#include "cors.h"
 #include "http_server.h"
 #include "redis_store.h"
 #include "score_service.h"
@@ -17,12 +18,12 @@ namespace scores::testing {
 class ServiceUnderTest {
  public:
   explicit ServiceUnderTest(const std::string& redis_socket, ScoreService::Settings settings = {},
-                            HttpServer::Limits limits = test_limits());
+                            HttpServer::Limits limits = test_limits(), CorsPolicy cors = {});
   // The service's own limits, with a few threads as the tests need no more.
   static HttpServer::Limits test_limits();
   // The same with every Redis option given (Sentinels, WAIT).
   ServiceUnderTest(const RedisStore::Options& redis, ScoreService::Settings settings,
-                   HttpServer::Limits limits = test_limits());
+                   HttpServer::Limits limits = test_limits(), CorsPolicy cors = {});
   ~ServiceUnderTest();
 
   int port() const { return port_; }
@@ -33,6 +34,7 @@ class ServiceUnderTest {
  private:
   RedisStore store_;
   ScoreService service_;
+  CorsPolicy cors_;
   HttpServer server_;
   int port_ = 0;
   std::thread thread_;

@@ -1,0 +1,336 @@
+// The browser's side of platform/web: what the C++ backends ask of the page, as functions the
+// linker adds to the game's JavaScript (emcc --js-library).
+mergeInto(LibraryManager.library, {
+  // IndexedDB commits a moment after it is asked, and a tab closed in that moment loses the
+  // write. So each write-back is first put in localStorage too, which the browser keeps as soon
+  // as it is set, and taken out again once IndexedDB has committed it; a start that finds some
+  // there applies them over what IndexedDB had (and writes them back to it).
+  $rpJournalKey: function(path) { return 'ricochet-paint-file:' + path; },
+
+  $rpToBase64: function(bytes) {
+    var text = '';
+    for (var i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  },
+
+  $rpFromBase64: function(text) {
+    var binary = atob(text);
+    var bytes = new Uint8Array(binary.length);
+    for (var i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  },
+
+  $rpJournalStore__deps: ['$rpJournalKey', '$rpToBase64'],
+  $rpJournalStore: function(path, entry) {
+    if (typeof localStorage === 'undefined') return null;
+    var record = entry === null ? {removed: true}
+               : entry.contents ? {time: +entry.timestamp, mode: entry.mode, data: rpToBase64(entry.contents)}
+               : {time: +entry.timestamp, mode: entry.mode, folder: true};
+    var text = JSON.stringify(record);
+    try {
+      localStorage.setItem(rpJournalKey(path), text);
+      return text;
+    } catch (e) {
+      // Over the quota: IndexedDB alone carries this write.
+      console.error('storage: no room to journal ' + path + ': ' + e);
+      return null;
+    }
+  },
+
+  $rpJournalForget__deps: ['$rpJournalKey'],
+  $rpJournalForget: function(path, text) {
+    try {
+      var key = rpJournalKey(path);
+      if (text !== null && localStorage.getItem(key) === text) localStorage.removeItem(key);
+    } catch (e) {
+    }
+  },
+
+  $rpReplayJournal__deps: ['$FS', '$rpJournalKey', '$rpFromBase64'],
+  $rpReplayJournal: function(folder) {
+    if (typeof localStorage === 'undefined') return;
+    var prefix = rpJournalKey(folder);
+    var found = [];
+    for (var i = 0; i < localStorage.length; ++i) {
+      var key = localStorage.key(i);
+      if (key && (key === prefix || key.startsWith(prefix + '/'))) found.push(key);
+    }
+    found.sort();
+    found.forEach(function(key) {
+      var path = key.slice(rpJournalKey('').length);
+      try {
+        var record = JSON.parse(localStorage.getItem(key));
+        if (record.removed) {
+          try { FS.unlink(path); } catch (e) {}
+        } else if (record.folder) {
+          FS.mkdirTree(path, record.mode);
+        } else {
+          FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+          FS.writeFile(path, rpFromBase64(record.data));
+          FS.utime(path, record.time, record.time);
+        }
+        console.log('storage: took ' + path + ' from the journal of a write IndexedDB had not finished');
+      } catch (e) {
+        console.error('storage: a journal entry for ' + path + ' cannot be used (' + e + '); it is dropped');
+        localStorage.removeItem(key);
+      }
+    });
+  },
+
+  rp_web_vibrate: function() {
+    if (typeof navigator !== 'undefined' && navigator.vibrate) navigator.vibrate(40);
+  },
+
+  // noopener: the new tab gets no handle on the game's page.
+  rp_web_open_tab: function(url) {
+    if (typeof window !== 'undefined') window.open(UTF8ToString(url), '_blank', 'noopener');
+  },
+
+  // A setting of the page (window.rpConfig[name], from config.js) as text, or null.
+  rp_web_page_setting: function(name) {
+    var config = (typeof window !== 'undefined' && window.rpConfig) || {};
+    var value = config[UTF8ToString(name)];
+    if (typeof value === 'number' || typeof value === 'boolean') value = String(value);
+    return typeof value === 'string' && value ? allocateUTF8(value) : 0;
+  },
+
+  // Mounts the folder on IndexedDB, reads what was kept there and calls
+  // rp_web_storage_mounted(failed). From then on every change under the folder marks it dirty:
+  // the file system's write, truncate, rename and unlink are wrapped (SQLite reaches its files
+  // through these alone).
+  rp_web_storage_mount__deps: ['$FS', '$IDBFS', '$rpReplayJournal'],
+  rp_web_storage_mount: function(folderPointer) {
+    var folder = UTF8ToString(folderPointer);
+    var inside = function(path) {
+      return typeof path === 'string' && (path === folder || path.startsWith(folder + '/'));
+    };
+    var resolved = function(args) {
+      try {
+        return FS.lookupPath(args[0]).path;
+      } catch (e) {
+        return '';
+      }
+    };
+    // The paths changed since the last write-back, each stored or removed as it is then.
+    Module.rpStorage = {dirty: false, folder: folder, changed: new Set()};
+    var mark = function(name, pathsOf) {
+      var original = FS[name];
+      FS[name] = function() {
+        var paths = pathsOf(arguments).filter(inside);
+        var result = original.apply(FS, arguments);
+        if (paths.length) {
+          Module.rpStorage.dirty = true;
+          paths.forEach(function(path) { Module.rpStorage.changed.add(path); });
+        }
+        return result;
+      };
+    };
+    var resolved = function(path) {
+      try {
+        return FS.lookupPath(path, {parent: false}).path;
+      } catch (e) {
+        // Not there yet: its folder's path and its name.
+        try {
+          var slash = path.lastIndexOf('/');
+          return FS.lookupPath(path.slice(0, slash) || '/').path + path.slice(slash);
+        } catch (e2) {
+          return '';
+        }
+      }
+    };
+    mark('write', function(args) { return [args[0] && args[0].path]; });
+    mark('ftruncate', function(args) {
+      var stream = FS.getStream(args[0]);
+      return [stream && stream.path];
+    });
+    mark('truncate', function(args) { return [resolved(args[0])]; });
+    mark('unlink', function(args) { return [resolved(args[0])]; });
+    mark('rmdir', function(args) { return [resolved(args[0])]; });
+    mark('mkdir', function(args) { return [resolved(args[0])]; });
+    mark('rename', function(args) { return [resolved(args[0]), resolved(args[1])]; });
+    try {
+      if (typeof indexedDB === 'undefined') throw new Error('this browser has no IndexedDB');
+      FS.mount(IDBFS, {}, folder);
+    } catch (e) {
+      console.error('storage: cannot keep ' + folder + ' in IndexedDB: ' + e);
+      setTimeout(function() { _rp_web_storage_mounted(1); }, 0);
+      return;
+    }
+    var flush = function() { _rp_web_storage_flush(); };
+    if (typeof window !== 'undefined') window.addEventListener('pagehide', flush);
+    if (typeof document !== 'undefined') {
+      document.addEventListener('visibilitychange', function() {
+        if (document.visibilityState === 'hidden') flush();
+      });
+    }
+    FS.syncfs(true, function(error) {
+      if (error) console.error('storage: reading the data folder from IndexedDB failed: ' + error);
+      rpReplayJournal(folder);
+      _rp_web_storage_mounted(error ? 1 : 0);
+    });
+  },
+
+  rp_web_storage_dirty: function() {
+    return Module.rpStorage && Module.rpStorage.dirty ? 1 : 0;
+  },
+
+  // Writes what changed to IndexedDB in one transaction, asked for before this returns (a page
+  // closed a moment later still has it sent); calls rp_web_storage_written(failed) when it is
+  // committed. The entries are those the file system's own IndexedDB layer reads at the next
+  // start: the changed paths with the folders above them, or their removal.
+  rp_web_storage_write_back__deps: ['$FS', '$IDBFS', '$rpJournalStore', '$rpJournalForget'],
+  rp_web_storage_write_back: function() {
+    var storage = Module.rpStorage;
+    var db = IDBFS.dbs[storage.folder];
+    storage.dirty = false;
+    if (!db) {
+      FS.syncfs(false, function(error) {
+        if (error) console.error('storage: writing the data folder to IndexedDB failed: ' + error);
+        _rp_web_storage_written(error ? 1 : 0);
+      });
+      return;
+    }
+    var paths = new Set();
+    storage.changed.forEach(function(path) {
+      for (var at = path; at.length > storage.folder.length; at = at.slice(0, at.lastIndexOf('/'))) {
+        paths.add(at);
+      }
+    });
+    storage.changed = new Set();
+    var journaled = [];
+    var finished = false;
+    var finish = function(failed, why) {
+      if (finished) return;
+      finished = true;
+      if (failed) console.error('storage: writing the data folder to IndexedDB failed: ' + why);
+      else journaled.forEach(function(item) { rpJournalForget(item[0], item[1]); });
+      _rp_web_storage_written(failed ? 1 : 0);
+    };
+    try {
+      var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      transaction.oncomplete = function() { finish(false); };
+      transaction.onerror = function() { finish(true, transaction.error); };
+      transaction.onabort = function() { finish(true, transaction.error || 'aborted'); };
+      Array.from(paths).sort().forEach(function(path) {
+        var entry = null;
+        try {
+          FS.lookupPath(path);
+          IDBFS.loadLocalEntry(path, function(error, loaded) { entry = error ? null : loaded; });
+        } catch (e) {
+          entry = null;  // removed
+        }
+        journaled.push([path, rpJournalStore(path, entry)]);
+        if (entry) store.put(entry, path);
+        else store.delete(path);
+      });
+      if (transaction.commit) transaction.commit();
+    } catch (e) {
+      finish(true, e);
+    }
+  },
+
+  // What the page's tests and its status line read, after each frame.
+  rp_web_report_frame: function(frames, drawCalls, uiDrawCalls, saved) {
+    var status = Module.rpStatus || (Module.rpStatus = {});
+    if (!status.firstFrameMs && typeof performance !== 'undefined') status.firstFrameMs = performance.now();
+    status.frames = frames;
+    status.drawCalls = drawCalls;
+    status.uiDrawCalls = uiDrawCalls;
+    status.saved = saved;
+  },
+
+  rp_web_report_game: function(json) {
+    var status = Module.rpStatus || (Module.rpStatus = {});
+    status.game = JSON.parse(UTF8ToString(json));
+  },
+
+  rp_web_report_state: function(state) {
+    var status = Module.rpStatus || (Module.rpStatus = {});
+    status.state = UTF8ToString(state);
+  },
+
+  // The hidden text input a phone's keyboard types into (WebTextInput). It keeps one character,
+  // so that a Backspace on an empty field still removes something the page can see; what is
+  // typed after it goes to the queue and the input goes back to that one character. Its key
+  // events stay with it, so SDL's own keyboard handling does not see the same keys again.
+  $rpTyping: {element: null, wanted: false, queue: ''},
+
+  $rpTypingElement__deps: ['$rpTyping'],
+  $rpTypingElement: function() {
+    if (rpTyping.element || typeof document === 'undefined') return rpTyping.element;
+    var SENTINEL = '\u200b';
+    var input = document.createElement('input');
+    input.type = 'text';
+    input.id = 'rp-text-input';
+    input.setAttribute('autocomplete', 'off');
+    input.setAttribute('autocorrect', 'off');
+    input.setAttribute('autocapitalize', 'off');
+    input.setAttribute('spellcheck', 'false');
+    input.setAttribute('aria-label', 'Name');
+    // Out of sight but focusable; 16px keeps a phone from zooming the page to it.
+    input.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;opacity:0;' +
+                          'border:0;padding:0;font-size:16px;z-index:-1;';
+    input.value = SENTINEL;
+    var composing = false;
+    function take() {
+      var value = input.value;
+      if (value.indexOf(SENTINEL) !== 0) {
+        rpTyping.queue += '\b';  // the kept character went: a Backspace
+        value = value.replace(SENTINEL, '');
+      } else {
+        value = value.slice(SENTINEL.length);
+      }
+      // Control characters are not text; a pasted line break ends nothing.
+      rpTyping.queue += value.replace(/[\u0000-\u001f\u007f]/g, '');
+      // A hostile paste is bounded here; the field caps the name itself.
+      if (rpTyping.queue.length > 4096) rpTyping.queue = rpTyping.queue.slice(0, 4096);
+      input.value = SENTINEL;
+    }
+    input.addEventListener('compositionstart', function() { composing = true; });
+    input.addEventListener('compositionend', function() { composing = false; take(); });
+    input.addEventListener('input', function() { if (!composing) take(); });
+    // Text and its editing keys are the input's; the others (Escape, the arrows) go on to SDL.
+    function own(event) {
+      var key = event.key || '';
+      var editing = key.length === 1 || key === 'Backspace' || key === 'Delete' ||
+                    key === 'Enter' || key === 'Process' || key === 'Unidentified' ||
+                    event.isComposing;
+      if (!editing) return;
+      event.stopPropagation();
+      if (event.type === 'keydown' && key === 'Enter') {
+        event.preventDefault();
+        rpTyping.queue += '\r';
+      }
+    }
+    ['keydown', 'keyup', 'keypress'].forEach(function(type) { input.addEventListener(type, own); });
+    // The game blurs it when its field lets go; anything else taking the focus (a tap on the
+    // canvas, say) leaves the field as it is, and the desktop keyboard reaches it through SDL.
+    document.body.appendChild(input);
+    // A phone opens its keyboard only for a focus given while a touch is handled: while the
+    // game takes text, each touch that ends on the page gives it again.
+    document.addEventListener('touchend', function() {
+      if (rpTyping.wanted && document.activeElement !== input) input.focus({preventScroll: true});
+    }, true);
+    rpTyping.element = input;
+    return input;
+  },
+
+  rp_web_text_input__deps: ['$rpTyping', '$rpTypingElement'],
+  rp_web_text_input: function(on) {
+    rpTyping.wanted = !!on;
+    var input = rpTypingElement();
+    if (!input) return;
+    if (on) input.focus({preventScroll: true});
+    else input.blur();
+  },
+
+  rp_web_take_typed__deps: ['$rpTyping'],
+  rp_web_take_typed: function() {
+    if (!rpTyping.queue) return 0;
+    var typed = rpTyping.queue;
+    rpTyping.queue = '';
+    return allocateUTF8(typed);
+  },
+});

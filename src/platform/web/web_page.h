@@ -1,0 +1,16 @@
+#pragma once
+
+// The page's JavaScript functions the web backends call (web_library.js).
+extern "C" {
+void rp_web_vibrate();
+void rp_web_open_tab(const char* url);
+char* rp_web_page_setting(const char* name);  // malloc'ed, or null
+void rp_web_storage_mount(const char* folder);
+int rp_web_storage_dirty();
+void rp_web_storage_write_back();
+void rp_web_report_frame(int frames, int draw_calls, int ui_draw_calls, int saved);
+void rp_web_report_state(const char* state);
+void rp_web_report_game(const char* json);
+void rp_web_text_input(int on);  // focuses (1) or blurs (0) the page's hidden text input
+char* rp_web_take_typed();       // malloc'ed, or null when nothing was typed
+}

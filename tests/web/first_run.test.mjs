@@ -1,0 +1,56 @@
+// A fresh profile plays with a finger: the consent question, a name typed, a country chosen, the
+// menu, PLAY, then a drag and release with touch events bursts targets and the score rises.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import * as h from './harness.mjs';
+
+test('a fresh profile gets through the first run and scores with touches', async (t) => {
+  const { server, url } = await h.serve();
+  const profile = h.freshProfile();
+  const browser = await h.launch(profile);
+  t.after(async () => {
+    await browser.close();
+    server.close();
+    h.removeProfile(profile);
+  });
+  const page = await h.openGame(browser, url);
+
+  await h.waitForGame(page, (s) => s.game.panel === 'Consent Panel', { what: 'the consent question' });
+  await h.tap(page, 170, 600); // YES
+  await h.waitForGame(page, (s) => s.game.panel === 'Username Panel', { what: 'the name panel' });
+  await h.framesPass(page, 30); // the panel pops in
+  await h.tap(page, 270, 405); // the name field
+  // The field focuses the page's hidden input, so a phone opens its keyboard.
+  const typingInto = () => page.evaluate(() => document.activeElement?.id || '');
+  await page.waitForFunction(() => document.activeElement?.id === 'rp-text-input',
+                             { timeout: h.LONG });
+  // A phone's keyboard inserts text without key codes (sendCharacter); a Backspace mends a slip.
+  await page.keyboard.type('Anna');
+  for (const c of 'bex') await page.keyboard.sendCharacter(c);
+  await page.keyboard.press('Backspace');
+  await page.keyboard.sendCharacter('l');
+  await h.framesPass(page, 5);
+  await h.tap(page, 270, 490); // the country button opens the list
+  await h.framesPass(page, 40);
+  await h.tap(page, 270, 406); // Andorra, the sixth country
+  await h.framesPass(page, 40);
+  await h.tap(page, 270, 600); // OK
+  const menu = await h.waitForGame(page, (s) => s.game.panel === 'Menu Panel', { what: 'the menu' });
+  assert.equal(menu.game.name, 'Annabel');
+  assert.notEqual(await typingInto(), 'rp-text-input', 'the hidden input let go with the field');
+  assert.equal(menu.game.country, 5);
+
+  await h.framesPass(page, 30);
+  await h.tap(page, 270, 505); // PLAY
+  const level = await h.waitForGame(page, (s) => s.game.scene === 'Level 1' && s.game.targets > 0,
+                                    { what: 'level 1' });
+  assert.equal(level.game.score, 0);
+  await h.framesPass(page, 60);
+
+  // Aim a little to the right of straight ahead and let go.
+  await h.drag(page, { x: 270, y: 700 }, { x: 300, y: 700 });
+  const after = await h.waitForGame(page, (s) => s.game.score > 0 && s.game.targets < level.game.targets,
+                                    { what: 'targets burst and the score rising' });
+  assert.ok(after.game.targets < level.game.targets);
+  assert.ok(page.lines.every((line) => !line.startsWith('page error')), page.lines.join('\n'));
+});

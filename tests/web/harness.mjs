@@ -1,0 +1,114 @@
+// Shared pieces of the browser tests: the page served on loopback, Debian's chromium headless on
+// SwiftShader with a fresh profile, the game's status, and touches.
+import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { createRequire } from 'node:module';
+import { servePage } from './serve.mjs';
+
+// The build folder holds the page and the pinned puppeteer-core (scripts/setup-web).
+export const buildDir = resolve(process.env.RP_WEB_BUILD || join(import.meta.dirname, '../../build-web'));
+const require = createRequire(join(buildDir, 'tests-web-node/package.json'));
+const puppeteer = require('puppeteer-core');
+
+// Every wait is on a condition, with room for a loaded machine.
+export const LONG = 120_000;
+
+export function chromiumPath() {
+  const candidates = [process.env.RP_CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser'];
+  for (const path of candidates) if (path && existsSync(path)) return path;
+  throw new Error('no chromium: install Debian\'s chromium or set RP_CHROMIUM');
+}
+
+export function freshProfile() {
+  return mkdtempSync(join(tmpdir(), 'rp-web-profile-'));
+}
+
+export async function launch(profile) {
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    // Frames keep coming while nobody looks at the window.
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
+    '--disable-backgrounding-occluded-windows', '--autoplay-policy=no-user-gesture-required',
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return puppeteer.launch({
+    executablePath: chromiumPath(), headless: true, userDataDir: profile, args,
+    protocolTimeout: LONG,
+  });
+}
+
+export async function serve(root = buildDir) {
+  return servePage(root);
+}
+
+// A phone-shaped window; touch events on. `config` stands in for the page's config.js settings.
+export async function openGame(browser, url, { width = 540, height = 960, config } = {}) {
+  const page = await browser.newPage();
+  if (config) await page.evaluateOnNewDocument((c) => { window.rpConfig = c; }, config);
+  page.lines = [];
+  page.on('console', (message) => page.lines.push(message.text()));
+  page.on('pageerror', (error) => page.lines.push('page error: ' + error.message));
+  await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+  await page.goto(url, { waitUntil: 'load', timeout: LONG });
+  await waitForGame(page, (s) => s.frames > 2);
+  return page;
+}
+
+export async function status(page) {
+  return page.evaluate(() => (window.Module && Module.rpStatus) || {});
+}
+
+// Waits until `predicate(status)` holds; a failure says what the status was and the page's log.
+export async function waitForGame(page, predicate, { timeout = LONG, what = String(predicate) } = {}) {
+  const started = Date.now();
+  let last = {};
+  for (;;) {
+    last = await status(page);
+    if (last.state === 'failed') break;
+    try {
+      if (predicate(last)) return last;
+    } catch {}
+    if (Date.now() - started > timeout) break;
+    await new Promise((done) => setTimeout(done, 50));
+  }
+  throw new Error(`waited for ${what}; the game is at ${JSON.stringify(last)}\n` +
+                  page.lines.slice(-30).join('\n'));
+}
+
+// Waits for `frames` more drawn frames: the game has seen what was done before.
+export async function framesPass(page, frames = 10) {
+  const now = (await status(page)).frames || 0;
+  await waitForGame(page, (s) => s.frames >= now + frames, { what: `${frames} frames` });
+}
+
+export async function tap(page, x, y) {
+  await page.touchscreen.touchStart(x, y);
+  await framesPass(page, 3);
+  await page.touchscreen.touchEnd();
+  await framesPass(page, 3);
+}
+
+export async function click(page, x, y) {
+  await page.mouse.click(x, y);
+  await framesPass(page, 3);
+}
+
+// A finger's drag in steps, a frame or more apart, and its lift.
+export async function drag(page, from, to, steps = 12) {
+  await page.touchscreen.touchStart(from.x, from.y);
+  await framesPass(page, 2);
+  for (let i = 1; i <= steps; ++i) {
+    await page.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / steps,
+                                     from.y + ((to.y - from.y) * i) / steps);
+    await framesPass(page, 1);
+  }
+  await framesPass(page, 3);
+  await page.touchscreen.touchEnd();
+}
+
+export function removeProfile(profile) {
+  rmSync(profile, { recursive: true, force: true });
+}
