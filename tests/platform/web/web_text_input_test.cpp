@@ -15,7 +15,9 @@ std::vector<std::string> strokes_of(const Input& input) {
     if (stroke.is_text)
       out.push_back(stroke.text);
     else
-      out.push_back(stroke.key == Key::Backspace ? "<BS>" : stroke.key == Key::Enter ? "<CR>" : "?");
+      out.push_back(stroke.key == Key::Backspace ? "<BS>"
+                    : stroke.key == Key::Enter   ? "<CR>"
+                                                 : "?");
   }
   return out;
 }
