@@ -125,13 +125,6 @@ GameObject* World::find_with_tag(std::string_view tag) const {
   return nullptr;
 }
 
-std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
-  std::vector<GameObject*> found;
-  for (const auto& o : objects_)
-    if (o->tag_ == tag && o->active_in_hierarchy()) found.push_back(o.get());
-  return found;
-}
-
 GameObject* World::find(std::string_view name) const {
   for (const auto& o : objects_)
     if (o->name_ == name && o->active_in_hierarchy()) return o.get();
@@ -240,11 +233,6 @@ void World::load_scene(int build_index) {
   }
   pending_scene_ = build_index;
   if (!busy()) apply_scene_load();
-}
-
-std::string World::active_scene_name() const {
-  auto it = scenes_.find(active_scene_);
-  return it == scenes_.end() ? std::string() : it->second.name;
 }
 
 void World::apply_scene_load() {
