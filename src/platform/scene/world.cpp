@@ -154,18 +154,8 @@ void World::destroy_now(GameObject& object) {
       subtree.push_back(&child->game_object());
   for (GameObject* o : subtree) {
     o->removal_pending_ = true;
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-      Component& c = *o->components_[i];
-      if (c.removed_) continue;
-      if (c.live_) {
-        c.live_ = false;
-        c.on_disable();
-      }
-      c.removed_ = true;
-      if (c.created_) c.on_destroy();
-      scheduler_->cancel(c, {});
-      routines_->stop_all(c);
-    }
+    for (size_t i = 0; i < o->components_.size(); ++i)
+      if (!o->components_[i]->removed_) retire(*o->components_[i]);
   }
   if (object.transform().parent())
     object.transform().detach_from_parent();
@@ -175,6 +165,17 @@ void World::destroy_now(GameObject& object) {
   std::erase_if(components_, [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
   std::erase_if(pending_start_, [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
   std::erase_if(objects_, [&](const auto& o) { return doomed.count(o.get()) != 0; });
+}
+
+void World::retire(Component& c) {
+  if (c.live_) {
+    c.live_ = false;
+    c.on_disable();
+  }
+  c.removed_ = true;
+  if (c.created_) c.on_destroy();
+  scheduler_->cancel(c, {});
+  routines_->stop_all(c);
 }
 
 World::BusyScope::BusyScope(World& world) : world_(world), outer_(t_running) {
@@ -203,14 +204,7 @@ void World::process_removals() {
       if (auto* object = dynamic_cast<GameObject*>(target)) {
         destroy_now(*object);
       } else if (auto* c = dynamic_cast<Component*>(target); c && !c->removed_) {
-        if (c->live_) {
-          c->live_ = false;
-          c->on_disable();
-        }
-        c->removed_ = true;
-        if (c->created_) c->on_destroy();
-        scheduler_->cancel(*c, {});
-        routines_->stop_all(*c);
+        retire(*c);
         std::erase(components_, c);
         std::erase(pending_start_, c);
         auto& owned = c->owner_->components_;

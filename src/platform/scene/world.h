@@ -170,6 +170,9 @@ class World {
   void step_paused();
   void process_removals();
   void destroy_now(GameObject& object);
+  // Disables (if live), marks removed and destroys one component, and drops its timers and
+  // routines; unlinking it from the lists is the caller's.
+  void retire(Component& c);
   void apply_scene_load();
   void add_root(GameObject& object);
   void remove_root(GameObject& object);
