@@ -7,11 +7,11 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/saturating.h"
 #include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 #include "platform/tween/tween.h"
 #include "profile/game_settings.h"
-#include "profile/saturating.h"
 
 // --- The stored time ---
 
@@ -160,7 +160,8 @@ void FreeCoins::Animate() {
 }
 
 void FreeCoins::SetCoins(int added) {
-  if (added != 0) GameSettings::CoinsAmount(SaturatingAdd(GameSettings::CoinsAmount(), added));
+  if (added != 0)
+    GameSettings::CoinsAmount(engine::saturating_add(GameSettings::CoinsAmount(), added));
   if (coinsText) coinsText->SetText();
 }
 

@@ -26,6 +26,8 @@ class FreeCoins : public engine::Component {
   static constexpr std::string_view ReadyTime = "GET COINS";
   static constexpr engine::Color CountdownColor{1, 0, 0, 1};
   static constexpr int RewardCoins = 100;
+  // The wait between two claims of the daily reward.
+  static constexpr int DailyRewardHours = 24;
 
   engine::Ref<engine::RichText> timeTMP;     // the countdown, or "GET COINS"
   engine::Ref<engine::RichText> messageTMP;  // what the countdown is for

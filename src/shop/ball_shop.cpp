@@ -7,12 +7,12 @@
 #include "flow/toast.h"
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/saturating.h"
 #include "platform/core/transform.h"
 #include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 #include "platform/tween/tween.h"
 #include "profile/game_settings.h"
-#include "profile/saturating.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ void BallShop::ShowWarning(const engine::RawImage& rawImage, int price) {
   if (warningText)
     warningText->text =
         FormatText("You need {0} more coins to unlock {1} BALL.",
-                   {std::to_string(SaturatingSubtract(price, GameSettings::CoinsAmount())),
+                   {std::to_string(engine::saturating_sub(price, GameSettings::CoinsAmount())),
                     BallName(rawImage.texture)});
   if (warningImage) warningImage->texture = rawImage.texture;
 }
@@ -93,7 +93,7 @@ void BallShop::ShowAd() {
 void BallShop::RewardGiven(AdRewardType type) {
   if (type != AdRewardType::FreeCoins) return;
   CloseWarning();
-  GameSettings::CoinsAmount(SaturatingAdd(GameSettings::CoinsAmount(), FreeCoinsReward));
+  GameSettings::CoinsAmount(engine::saturating_add(GameSettings::CoinsAmount(), FreeCoinsReward));
   world().settings().flush();  // a reward the player watched a video for is never lost
   if (Toast* toast = Toast::toast()) toast->Show("CONGRATS! You got 100 free coins.");
 }

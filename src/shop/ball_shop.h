@@ -18,6 +18,8 @@ class BallShop : public engine::Component {
   static constexpr float RaysRotationSpeed = 1;  // degrees per frame
   static constexpr float RaysScaleTime = 0.5f;   // seconds
   static constexpr int FreeCoinsReward = 100;
+  // Coins for each skin, in shop order; the first is everyone's from the start.
+  static constexpr int SkinPrices[] = {0, 250, 500, 750, 1000, 1500, 2000, 2500, 3000, 5000};
 
   engine::Ref<engine::GameObject> rays;
   engine::Ref<engine::GameObject> background;

@@ -5,11 +5,11 @@
 
 #include "platform/core/game_object.h"
 #include "platform/core/log.h"
+#include "platform/core/saturating.h"
 #include "platform/core/transform.h"
 #include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
 #include "profile/game_settings.h"
-#include "profile/saturating.h"
 #include "shop/ball_shop.h"
 
 engine::WorldEvent<> ShopItem::BallPurchased;
@@ -108,7 +108,7 @@ void ShopItem::OnClick() {
     if (BallShop* shop = BallShop::ballShop(); shop && ballImage)
       shop->ShowWarning(*ballImage, price);
   } else if (!TextureName().empty()) {  // a ball with no picture cannot be stored as bought
-    GameSettings::CoinsAmount(SaturatingSubtract(balance, std::max(price, 0)));
+    GameSettings::CoinsAmount(engine::saturating_sub(balance, std::max(price, 0)));
     Status(true);
     if (BallShop* shop = BallShop::ballShop(); shop && ballImage) shop->Unlocked(*ballImage);
     GameSettings::CurrentBallIndex(index);

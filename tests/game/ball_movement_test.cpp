@@ -306,6 +306,21 @@ TEST_F(BallTest, AFlightBouncesTheTopWallAndLeavesTheStartZone) {
   EXPECT_EQ(animator.current_state(), "topwallanim");
 }
 
+TEST_F(BallTest, InterfaceBindingsSwitchThePathOnlyOnValidInputAndStopTheBall) {
+  BallMovement& ball = Ball();
+  step();
+  ball.showPath = false;
+  ball.SetShowPath(true);
+  EXPECT_TRUE(ball.showPath);
+  ball.invalidInput = true;
+  ball.SetShowPath(false);
+  EXPECT_TRUE(ball.showPath);
+  ball.SetStopBall(true);
+  EXPECT_TRUE(ball.stopBall);
+  ball.SetStopBall(false);
+  EXPECT_FALSE(ball.stopBall);
+}
+
 TEST_F(BallTest, ALevelStartedAloneMakesTheGlobalVolume) {
   Ball();
   GameObject* volume = world.find("Global Volume");

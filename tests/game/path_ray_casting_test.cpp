@@ -108,6 +108,28 @@ TEST_F(PathTest, TextureOffsetCrawlsOnlyWhileThePathShows) {
   EXPECT_EQ(Path().pathLine->texture_offset(), offset);
 }
 
+TEST_F(PathTest, OneCastAppendsByTheTagRulesAndReflectsTheDirection) {
+  StraightArena();
+  step();
+  Path().linePositions->clear();
+  // A wall: the origin enters the path and the ray comes straight back.
+  std::optional<outPoints> wall = Path().DrawPath(kHome, {0, 0, 1});
+  ASSERT_TRUE(wall.has_value());
+  EXPECT_NEAR(glm::distance(wall->HitPoint, kTopWallPoint), 0, 1e-3f);
+  EXPECT_NEAR(glm::distance(wall->Direction, Vec3{0, 0, -1}), 0, 1e-4f);
+  ExpectPath(Points(), {kHome});
+  // The start zone with one point in: the bounce enters the path.
+  ASSERT_TRUE(Path().DrawPath(kTopWallPoint, {0, 0, -1}).has_value());
+  ExpectPath(Points(), {kHome, kTopWallPoint});
+  // A miss returns nothing and appends nothing.
+  EXPECT_FALSE(Path().DrawPath(kHome, {1, 0, 0}).has_value());
+  ExpectPath(Points(), {kHome, kTopWallPoint});
+  // The start zone with three points in appends nothing.
+  Path().linePositions->push_back(kStartZonePoint);
+  ASSERT_TRUE(Path().DrawPath(kTopWallPoint, {0, 0, -1}).has_value());
+  ExpectPath(Points(), {kHome, kTopWallPoint, kStartZonePoint});
+}
+
 TEST_F(PathTest, PKeyPausesTheGame) {
   StraightArena();
   step();

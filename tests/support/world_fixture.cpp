@@ -46,7 +46,6 @@ void HeadlessWorld::release() {
 }
 void HeadlessWorld::key(engine::Key k) {
   world.input().press_key(k);
-  world.input().release_key(k);
 }
 
 engine::Vec2 HeadlessWorld::viewport_point(float x, float y) const {

@@ -51,7 +51,7 @@ engine::GameObject& build_ball(engine::World& world, const LevelData& level,
   auto& plain = ball.add_component<engine::MeshRenderer>(
       engine::MeshShape::Sphere, engine::make_material("Paint", level.paint));
   ball.add_component<engine::SphereCollider>().set_radius(0.5f);
-  ball.add_component<engine::RigidBody>().set_kinematic(true);
+  ball.add_component<engine::RigidBody>();
 
   auto& movement = ball.add_component<BallMovement>();
   movement.thisMeshRenderer = plain;

@@ -20,29 +20,31 @@ namespace {
 using ui::Layout;
 namespace colors = ui::colors;
 
-// A panel over the whole screen: a dimmed backdrop that takes the pointer, a card, a title.
-engine::GameObject& panel(engine::World& world, const char* name, engine::Transform& hud,
-                          const char* title, engine::Color title_color,
-                          engine::CanvasGroup*& group) {
+// A result panel over the whole screen: a dimmed backdrop that takes the pointer and fades by
+// its canvas group, a card (the backdrop's first child), a title; `Panel` is the panel's own
+// component, on the backdrop, given that canvas group.
+template <class Panel>
+Panel& result_panel(engine::World& world, const char* name, engine::Transform& hud,
+                    const char* title, engine::Color title_color) {
   auto& backdrop = ui::stretched(world, name, hud);
   ui::image(backdrop, colors::kDim);
-  group = &backdrop.add_component<engine::CanvasGroup>();
-  group->alpha = 0;
+  auto& group = backdrop.add_component<engine::CanvasGroup>();
+  group.alpha = 0;
   auto& card = ui::card(world, "Card", backdrop.transform(), {{0.5f, 0.5f}, {0, 40}, {860, 980}});
   // One line across the card: the longest title fits with a margin either side, also while
   // its letters breathe.
   auto& heading = ui::element(world, "Title", card.transform(), {{0.5f, 1}, {0, -150}, {780, 140}});
   ui::breathing_title(heading, title, 72, title_color);
   backdrop.set_active(false);
-  return backdrop;
+  Panel& own = backdrop.add_component<Panel>();
+  own.canvasGroup = group;
+  return own;
 }
 
 void complete_panel(engine::World& world, engine::Transform& hud, UIPanels& panels) {
-  engine::CanvasGroup* group = nullptr;
-  auto& object = panel(world, "Level Complete Panel", hud, "LEVEL COMPLETE", colors::kGold, group);
-  auto& card = object.transform().child(0);
-  auto& complete = object.add_component<LevelCompletePanel>();
-  complete.canvasGroup = group;
+  auto& complete = result_panel<LevelCompletePanel>(world, "Level Complete Panel", hud,
+                                                    "LEVEL COMPLETE", colors::kGold);
+  auto& card = complete.transform().child(0);
 
   auto& breakdown = ui::element(world, "Score Label", card, {{0.5f, 0.5f}, {0, 140}, {760, 200}});
   auto& score_label = ui::label<engine::RichText>(breakdown, "", 54);
@@ -72,11 +74,9 @@ void complete_panel(engine::World& world, engine::Transform& hud, UIPanels& pane
 }
 
 void fail_panel(engine::World& world, engine::Transform& hud, UIPanels& panels) {
-  engine::CanvasGroup* group = nullptr;
-  auto& object = panel(world, "Level Failed Panel", hud, "OUT OF SHOTS", colors::kCoral, group);
-  auto& card = object.transform().child(0);
-  auto& failed = object.add_component<LevelFainPanel>();
-  failed.canvasGroup = group;
+  auto& failed = result_panel<LevelFainPanel>(world, "Level Failed Panel", hud, "OUT OF SHOTS",
+                                              colors::kCoral);
+  auto& card = failed.transform().child(0);
 
   auto& note = ui::element(world, "Note", card, {{0.5f, 0.5f}, {0, 150}, {760, 160}});
   ui::label(note, "Targets are still standing.", 50, {0.85f, 0.87f, 0.95f, 1});

@@ -31,8 +31,6 @@ using ui::Layout;
 namespace colors = ui::colors;
 
 constexpr int kPictureSize = 256;  // pixels of each live ball picture
-// Coins for each skin, in shop order; the first is everyone's from the start.
-constexpr int kPrices[] = {0, 250, 500, 750, 1000, 1500, 2000, 2500, 3000, 5000};
 // Where the studio stands: far below every arena, each skin 3 units from the next.
 constexpr engine::Vec3 kStudio{0, -100, 0};
 constexpr float kStudioSpacing = 3;
@@ -176,22 +174,26 @@ void studio(engine::World& world, engine::Transform& settings_root, GameSettings
   }
 }
 
+// A live ball picture: a raw image the studio camera of the shown skin draws into.
+engine::RawImage& ball_picture(engine::World& world, engine::Transform& parent,
+                               const Layout& layout) {
+  auto& raw = ui::element(world, "Ball Picture", parent, layout).add_component<engine::RawImage>();
+  raw.color = colors::kWhite;
+  raw.raycast_target = false;
+  return raw;
+}
+
 void item(engine::World& world, engine::Transform& list, const BallSkin& skin, int index) {
   const float x = index % 2 == 0 ? -245.0f : 245.0f;
   const float y = -(kRowTop + 125) - kRowStep * static_cast<float>(index / 2);
   auto& object = ui::element(world, std::string(skin.name), list, {{0.5f, 1}, {x, y}, {470, 250}});
   auto& shop_item = object.add_component<ShopItem>();
-  shop_item.price = kPrices[index % std::size(kPrices)];
+  shop_item.price = BallShop::SkinPrices[index % std::size(BallShop::SkinPrices)];
   auto& look = ui::image(object, colors::kWhite, nullptr, true);
   shop_item.buttonImage = look;
   shop_item.clickAnimation = object.add_component<ClickAnimation>();
 
-  auto& picture_object =
-      ui::element(world, "Ball Picture", object.transform(), {{0, 0.5f}, {125, 0}, {210, 210}});
-  auto& raw = picture_object.add_component<engine::RawImage>();
-  raw.color = colors::kWhite;
-  raw.raycast_target = false;
-  shop_item.ballImage = raw;
+  shop_item.ballImage = ball_picture(world, object.transform(), {{0, 0.5f}, {125, 0}, {210, 210}});
 
   shop_item.nameText =
       rich(text(world, "Name", object.transform(), {{0, 0.5f}, {355, 48}, {230, 70}},
@@ -209,7 +211,7 @@ void daily_reward(engine::World& world, engine::Transform& screen, CoinsText& co
   auto& panel = card(world, screen, {{0.5f, 1}, {0, -420}, {980, 200}});
   panel.set_name("Daily Reward");
   auto& free = panel.add_component<FreeCoins>();
-  free.rewardHours = 24;
+  free.rewardHours = FreeCoins::DailyRewardHours;
   free.rewardSeconds = 0;
   free.coinsText = coins;
   free.messageTMP =
@@ -231,8 +233,8 @@ void daily_reward(engine::World& world, engine::Transform& screen, CoinsText& co
   text(world, "Title", box.transform(), {{0.5f, 1}, {0, -120}, {680, 120}}, "DAILY REWARD", 72,
        colors::kGold, "title");
   coin_icon(world, box.transform(), {{0.5f, 0.5f}, {-110, 0}, {170, 170}});
-  text(world, "Amount", box.transform(), {{0.5f, 0.5f}, {90, 0}, {260, 150}}, "+100", 96,
-       colors::kGold, "title");
+  text(world, "Amount", box.transform(), {{0.5f, 0.5f}, {90, 0}, {260, 150}},
+       "+" + std::to_string(FreeCoins::RewardCoins), 96, colors::kGold, "title");
   ui::button(world, "Collect Button", box.transform(), {{0.5f, 0}, {0, 130}, {420, 140}}, "GREAT",
              colors::kGreen, [owner] {
                if (owner) owner->Close();
@@ -245,17 +247,13 @@ void warning(engine::World& world, engine::Transform& parent, BallShop& shop) {
   auto& box = card(world, panel.transform(), {{0.5f, 0.5f}, {0, 0}, {880, 1000}});
   text(world, "Title", box.transform(), {{0.5f, 1}, {-25, -150}, {680, 120}}, "NOT ENOUGH COINS",
        56, colors::kCoral, "title");
-  auto& picture_object =
-      ui::element(world, "Ball Picture", box.transform(), {{0.5f, 0.5f}, {0, 100}, {280, 280}});
-  auto& raw = picture_object.add_component<engine::RawImage>();
-  raw.color = colors::kWhite;
-  raw.raycast_target = false;
-  shop.warningImage = raw;
+  shop.warningImage = ball_picture(world, box.transform(), {{0.5f, 0.5f}, {0, 100}, {280, 280}});
   shop.warningText =
       rich(text(world, "Message", box.transform(), {{0.5f, 0.5f}, {0, -110}, {760, 180}}, "", 50));
   engine::Ref<BallShop> owner = shop;
   ui::button(world, "Free Coins Button", box.transform(), {{0.5f, 0}, {0, 140}, {640, 150}},
-             "FREE 100 COINS", colors::kGreen, [owner] {
+             "FREE " + std::to_string(BallShop::FreeCoinsReward) + " COINS", colors::kGreen,
+             [owner] {
                if (owner) owner->ShowAd();
                // The coins come with the video watched to its end.
                if (AdsManager* ads = AdsManager::adsManager.get()) ads->video.Show();
@@ -273,12 +271,7 @@ void congratulation(engine::World& world, engine::Transform& parent, BallShop& s
   auto& rays = ui::element(world, "Rays", panel.transform(), {{0.5f, 0.5f}, {0, 80}, {900, 900}});
   ui::image(rays, {1, 0.85f, 0.35f, 0.85f}, rays_sprite(), false, false);
   shop.rays = rays;
-  auto& picture_object =
-      ui::element(world, "Ball Picture", panel.transform(), {{0.5f, 0.5f}, {0, 80}, {420, 420}});
-  auto& raw = picture_object.add_component<engine::RawImage>();
-  raw.color = colors::kWhite;
-  raw.raycast_target = false;
-  shop.unlockedImage = raw;
+  shop.unlockedImage = ball_picture(world, panel.transform(), {{0.5f, 0.5f}, {0, 80}, {420, 420}});
   text(world, "Message", panel.transform(), {{0.5f, 0.5f}, {0, -470}, {900, 110}},
        "NEW BALL UNLOCKED", 60);
   engine::Ref<BallShop> owner = shop;

@@ -16,7 +16,6 @@ class DataSnapshot {
 
   const std::string& Key() const { return key_; }
   const nlohmann::ordered_json& Value() const { return value_; }
-  bool Exists() const { return !value_.is_null(); }
 
   int ChildrenCount() const { return value_.is_object() ? static_cast<int>(value_.size()) : 0; }
   // The children in query order.

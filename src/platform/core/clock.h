@@ -12,7 +12,6 @@ struct TimeSpan {
 
   static TimeSpan from_seconds(double s) { return {static_cast<int64_t>(s * kTicksPerSecond)}; }
   double total_seconds() const { return static_cast<double>(ticks) / kTicksPerSecond; }
-  double total_hours() const { return total_seconds() / 3600.0; }
   // The components of the span, as a countdown shows them.
   int days() const { return static_cast<int>(ticks / (kTicksPerSecond * 86400)); }
   int hours() const { return static_cast<int>(ticks / (kTicksPerSecond * 3600) % 24); }
@@ -37,7 +36,6 @@ struct DateTime {
   DateTime operator-(TimeSpan span) const { return {ticks - span.ticks}; }
   TimeSpan operator-(DateTime other) const { return {ticks - other.ticks}; }
   DateTime add_seconds(double s) const { return *this + TimeSpan::from_seconds(s); }
-  DateTime add_hours(double h) const { return add_seconds(h * 3600.0); }
   auto operator<=>(const DateTime&) const = default;
 };
 

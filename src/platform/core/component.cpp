@@ -75,8 +75,4 @@ void Component::start_routine(Routine routine) {
   w.routines().start(*this, std::move(routine), w.time().precise_time(), w.time().frame_count());
 }
 
-void Component::stop_all_routines() {
-  world().routines().stop_all(*this);
-}
-
 }  // namespace engine

@@ -48,7 +48,6 @@ class Component : public Object {
 
   // Runs the routine up to its first wait; the frame loop resumes it later.
   void start_routine(Routine routine);
-  void stop_all_routines();
 
   // The class name, for log lines.
   virtual std::string class_name() const;

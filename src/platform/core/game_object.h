@@ -62,14 +62,6 @@ class GameObject : public Object {
     return found;
   }
 
-  // This object first, then its ancestors.
-  template <class T>
-  T* get_component_in_parent() const {
-    for (const Transform* t = &transform_; t; t = t->parent())
-      if (T* found = t->game_object().get_component<T>()) return found;
-    return nullptr;
-  }
-
   // This object first, then its descendants depth-first; inactive ones only when asked.
   template <class T>
   T* get_component_in_children(bool include_inactive = false) const {

@@ -26,7 +26,6 @@ class MulticastEvent {
     std::erase_if(subscribers_, [token](const auto& s) { return s.first == token; });
   }
   bool has_subscribers() const { return !subscribers_.empty(); }
-  size_t subscriber_count() const { return subscribers_.size(); }
 
   // Calls every subscriber in the order they subscribed. A subscriber may subscribe or
   // unsubscribe others while it runs: those removed meanwhile are not called, those added

@@ -13,6 +13,12 @@ constexpr int32_t saturating_add(int32_t a, int32_t b) {
   return b > 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
 }
 
+constexpr int32_t saturating_sub(int32_t a, int32_t b) {
+  int32_t difference = 0;
+  if (!__builtin_sub_overflow(a, b, &difference)) return difference;
+  return b < 0 ? std::numeric_limits<int32_t>::max() : std::numeric_limits<int32_t>::min();
+}
+
 constexpr int32_t saturating_mul(int32_t a, int32_t b) {
   int32_t product = 0;
   if (!__builtin_mul_overflow(a, b, &product)) return product;

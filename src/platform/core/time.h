@@ -10,7 +10,6 @@ class Time {
   static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 
   float delta_time() const { return delta_time_; }
-  float fixed_delta_time() const { return kFixedDeltaTime; }
   // Seconds of game time since the world started.
   float time() const { return static_cast<float>(time_); }
   double precise_time() const { return time_; }

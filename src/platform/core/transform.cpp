@@ -94,14 +94,6 @@ int Transform::sibling_index() const {
   return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
 }
 
-void Transform::set_sibling_index(int index) {
-  if (!parent_) return;
-  auto& siblings = parent_->children_;
-  std::erase(siblings, this);
-  index = std::clamp(index, 0, static_cast<int>(siblings.size()));
-  siblings.insert(siblings.begin() + index, this);
-}
-
 Transform* Transform::find(std::string_view name) const {
   for (Transform* child : children_)
     if (child->owner_.name() == name) return child;

@@ -88,7 +88,6 @@ class Transform {
   Transform& child(int index) const { return *children_.at(index); }
   const std::vector<Transform*>& children() const { return children_; }
   int sibling_index() const;
-  void set_sibling_index(int index);
   // The first direct child with this name, or nullptr.
   Transform* find(std::string_view name) const;
   bool is_child_of(const Transform& ancestor) const;

@@ -53,7 +53,6 @@ class Renderer {
   // Waits until everything asked of the GL so far has been drawn.
   void finish() const { glFinish(); }
   const ParticleField& particles() const { return particles_; }
-  bool fonts_ok() const { return fonts_.ok(); }
 
  private:
   void draw_camera(const Camera& camera, Vec2 size, bool screen, bool clear_colour);

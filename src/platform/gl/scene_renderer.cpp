@@ -98,6 +98,18 @@ std::string with_softness(const char* source) {
 // draws; each draw sets those it uses and turns off the rest.
 constexpr int kLastInstanceAttribute = 11;
 
+// Instances of two vec4 each (a shadow, a particle) at attributes 3 and 4 of the bound array
+// buffer, every other instance attribute off.
+void two_vec4_instance_attributes(GLsizei stride) {
+  for (int a = 3; a <= kLastInstanceAttribute; ++a) glDisableVertexAttribArray(a);
+  for (int a = 0; a < 2; ++a) {
+    glEnableVertexAttribArray(3 + a);
+    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(sizeof(Vec4) * a));
+    glVertexAttribDivisor(3 + a, 1);
+  }
+}
+
 }  // namespace
 
 SceneRenderer::Instance::Instance(const Mat4& model, Vec4 color, Vec4 uv)
@@ -358,13 +370,7 @@ void SceneRenderer::draw_shadows(const Mat4& view_projection, LayerMask mask, Dr
   glBindBuffer(GL_ARRAY_BUFFER, shadow_buffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadows->size() * sizeof(Shadow)),
                shadows->data(), GL_STREAM_DRAW);
-  for (int a = 3; a <= kLastInstanceAttribute; ++a) glDisableVertexAttribArray(a);
-  for (int a = 0; a < 2; ++a) {
-    glEnableVertexAttribArray(3 + a);
-    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Shadow),
-                          reinterpret_cast<void*>(sizeof(Vec4) * a));
-    glVertexAttribDivisor(3 + a, 1);
-  }
+  two_vec4_instance_attributes(static_cast<GLsizei>(sizeof(Shadow)));
   glDrawElementsInstanced(GL_TRIANGLES, quad.index_count, GL_UNSIGNED_INT, nullptr,
                           static_cast<GLsizei>(shadows->size()));
   ++stats.draw_calls;
@@ -391,13 +397,7 @@ void SceneRenderer::draw_particles(const Camera& camera, const Mat4& view_projec
   glBindBuffer(GL_ARRAY_BUFFER, particle_buffer_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Point)),
                points.data(), GL_STREAM_DRAW);
-  for (int a = 3; a <= kLastInstanceAttribute; ++a) glDisableVertexAttribArray(a);
-  for (int a = 0; a < 2; ++a) {
-    glEnableVertexAttribArray(3 + a);
-    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, sizeof(Point),
-                          reinterpret_cast<void*>(sizeof(Vec4) * a));
-    glVertexAttribDivisor(3 + a, 1);
-  }
+  two_vec4_instance_attributes(static_cast<GLsizei>(sizeof(Point)));
   glDrawElementsInstanced(GL_TRIANGLES, quad.index_count, GL_UNSIGNED_INT, nullptr,
                           static_cast<GLsizei>(points.size()));
   ++stats.draw_calls;

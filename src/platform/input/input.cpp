@@ -31,7 +31,6 @@ constexpr size_t kMaxStrokes = 256;
 
 void Input::press_key(Key key) {
   keys_down_[static_cast<int>(key)] = true;
-  keys_held_[static_cast<int>(key)] = true;
   if (strokes_.size() < kMaxStrokes) strokes_.push_back({false, key, {}});
 }
 
@@ -44,14 +43,9 @@ void Input::type_text(const std::string& utf8) {
     strokes_.push_back({true, Key::Count, utf8});
 }
 
-void Input::release_key(Key key) {
-  keys_held_[static_cast<int>(key)] = false;
-}
-
 void Input::cancel() {
   down_ = up_ = held_ = release_pending_ = false;
   keys_down_.reset();
-  keys_held_.reset();
   typed_.clear();
   strokes_.clear();
   scroll_ = 0;

@@ -33,7 +33,6 @@ class Input {
   bool pointer_up() const { return up_; }
   Vec2 pointer_position() const { return position_; }
   bool key_down(Key key) const { return keys_down_[static_cast<int>(key)]; }
-  bool key_held(Key key) const { return keys_held_[static_cast<int>(key)]; }
 
   // Wheel turns this frame: positive away from the user (scroll up), in notches.
   float scroll_delta() const { return scroll_; }
@@ -69,7 +68,6 @@ class Input {
   void release(Vec2 position);
   void release() { release(position_); }
   void press_key(Key key);
-  void release_key(Key key);
   void type_text(const std::string& utf8);
 
   // Forgets this frame's pointer and keys, a held pointer and held keys included: an overlay
@@ -84,7 +82,7 @@ class Input {
   bool down_ = false, held_ = false, up_ = false;
   bool release_pending_ = false;
   Vec2 position_{0, 0};
-  std::bitset<static_cast<int>(Key::Count)> keys_down_, keys_held_;
+  std::bitset<static_cast<int>(Key::Count)> keys_down_;
   std::string typed_;
   std::vector<Stroke> strokes_;
   float scroll_ = 0;

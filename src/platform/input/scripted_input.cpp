@@ -44,7 +44,6 @@ void ScriptedInput::apply(long frame, Input& input) {
         break;
       case Action::Key:
         input.press_key(s.key);
-        input.release_key(s.key);
         break;
       case Action::Text:
         input.type_text(s.text);

@@ -24,8 +24,6 @@ class Collider : public Component {
   // The live rigid body on this object or on the nearest ancestor with one; nullptr for a static
   // collider.
   RigidBody* attached_rigid_body() const;
-  // In the collision world now (it is active and enabled).
-  bool in_world() const { return proxy_ != nullptr; }
 
   // The shape at a world pose and scale.
   virtual WorldShape world_shape(const Vec3& position, const Quat& rotation,

@@ -15,12 +15,9 @@ class RigidBody : public Component {
   float mass() const { return mass_; }
   // Finite and not negative; anything else is refused with an error line.
   void set_mass(float mass);
-  bool is_kinematic() const { return kinematic_; }
-  void set_kinematic(bool kinematic) { kinematic_ = kinematic; }
 
  private:
   float mass_ = 1;
-  bool kinematic_ = false;
 };
 
 }  // namespace engine

@@ -125,13 +125,6 @@ GameObject* World::find_with_tag(std::string_view tag) const {
   return nullptr;
 }
 
-std::vector<GameObject*> World::find_all_with_tag(std::string_view tag) const {
-  std::vector<GameObject*> found;
-  for (const auto& o : objects_)
-    if (o->tag_ == tag && o->active_in_hierarchy()) found.push_back(o.get());
-  return found;
-}
-
 GameObject* World::find(std::string_view name) const {
   for (const auto& o : objects_)
     if (o->name_ == name && o->active_in_hierarchy()) return o.get();
@@ -161,18 +154,8 @@ void World::destroy_now(GameObject& object) {
       subtree.push_back(&child->game_object());
   for (GameObject* o : subtree) {
     o->removal_pending_ = true;
-    for (size_t i = 0; i < o->components_.size(); ++i) {
-      Component& c = *o->components_[i];
-      if (c.removed_) continue;
-      if (c.live_) {
-        c.live_ = false;
-        c.on_disable();
-      }
-      c.removed_ = true;
-      if (c.created_) c.on_destroy();
-      scheduler_->cancel(c, {});
-      routines_->stop_all(c);
-    }
+    for (size_t i = 0; i < o->components_.size(); ++i)
+      if (!o->components_[i]->removed_) retire(*o->components_[i]);
   }
   if (object.transform().parent())
     object.transform().detach_from_parent();
@@ -182,6 +165,17 @@ void World::destroy_now(GameObject& object) {
   std::erase_if(components_, [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
   std::erase_if(pending_start_, [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
   std::erase_if(objects_, [&](const auto& o) { return doomed.count(o.get()) != 0; });
+}
+
+void World::retire(Component& c) {
+  if (c.live_) {
+    c.live_ = false;
+    c.on_disable();
+  }
+  c.removed_ = true;
+  if (c.created_) c.on_destroy();
+  scheduler_->cancel(c, {});
+  routines_->stop_all(c);
 }
 
 World::BusyScope::BusyScope(World& world) : world_(world), outer_(t_running) {
@@ -210,14 +204,7 @@ void World::process_removals() {
       if (auto* object = dynamic_cast<GameObject*>(target)) {
         destroy_now(*object);
       } else if (auto* c = dynamic_cast<Component*>(target); c && !c->removed_) {
-        if (c->live_) {
-          c->live_ = false;
-          c->on_disable();
-        }
-        c->removed_ = true;
-        if (c->created_) c->on_destroy();
-        scheduler_->cancel(*c, {});
-        routines_->stop_all(*c);
+        retire(*c);
         std::erase(components_, c);
         std::erase(pending_start_, c);
         auto& owned = c->owner_->components_;
@@ -240,11 +227,6 @@ void World::load_scene(int build_index) {
   }
   pending_scene_ = build_index;
   if (!busy()) apply_scene_load();
-}
-
-std::string World::active_scene_name() const {
-  auto it = scenes_.find(active_scene_);
-  return it == scenes_.end() ? std::string() : it->second.name;
 }
 
 void World::apply_scene_load() {

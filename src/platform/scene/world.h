@@ -81,7 +81,6 @@ class World {
 
   // Searches of the loaded scenes; only objects active in the hierarchy are found.
   GameObject* find_with_tag(std::string_view tag) const;
-  std::vector<GameObject*> find_all_with_tag(std::string_view tag) const;
   GameObject* find(std::string_view name) const;
   template <class T>
   T* find_component() const {
@@ -110,8 +109,6 @@ class World {
   // Loads at the end of the current frame (at once when called outside a frame).
   void load_scene(int build_index);
   int active_scene_index() const { return active_scene_; }
-  std::string active_scene_name() const;
-  int scene_count() const { return static_cast<int>(scenes_.size()); }
 
   // --- Frames ---
   void step(float delta_time);
@@ -173,6 +170,9 @@ class World {
   void step_paused();
   void process_removals();
   void destroy_now(GameObject& object);
+  // Disables (if live), marks removed and destroys one component, and drops its timers and
+  // routines; unlinking it from the lists is the caller's.
+  void retire(Component& c);
   void apply_scene_load();
   void add_root(GameObject& object);
   void remove_root(GameObject& object);

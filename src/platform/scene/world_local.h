@@ -64,7 +64,6 @@ class WorldEvent {
   Token subscribe(Callback callback) { return event().subscribe(std::move(callback)); }
   void unsubscribe(Token token) { event().unsubscribe(token); }
   bool has_subscribers() const { return event().has_subscribers(); }
-  size_t subscriber_count() const { return event().subscriber_count(); }
   void raise(Args... args) const { event().raise(args...); }
 
  private:

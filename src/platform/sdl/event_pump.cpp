@@ -141,9 +141,6 @@ void EventPump::handle(World& world, const SDL_Event& event) {
       }
       if (auto key = key_of(event.key.keysym.sym)) input.press_key(*key);
       break;
-    case SDL_KEYUP:
-      if (auto key = key_of(event.key.keysym.sym)) input.release_key(*key);
-      break;
     case SDL_TEXTINPUT:
       input.type_text(event.text.text);
       break;

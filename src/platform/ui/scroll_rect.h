@@ -23,7 +23,6 @@ class ScrollRect : public Component {
   float scroll_offset() const;
   float max_offset() const;
   void set_scroll_offset(float offset);
-  bool dragging() const { return dragging_; }
 
   void on_update() override;
   void on_disable() override;
