@@ -229,6 +229,11 @@ void World::load_scene(int build_index) {
   if (!busy()) apply_scene_load();
 }
 
+std::string World::active_scene_name() const {
+  auto it = scenes_.find(active_scene_);
+  return it == scenes_.end() ? std::string() : it->second.name;
+}
+
 void World::apply_scene_load() {
   BusyScope busy(*this);
   int index = pending_scene_;

@@ -109,6 +109,8 @@ class World {
   // Loads at the end of the current frame (at once when called outside a frame).
   void load_scene(int build_index);
   int active_scene_index() const { return active_scene_; }
+  // The registered name of the active scene (the web page reports it to its tests).
+  std::string active_scene_name() const;
 
   // --- Frames ---
   void step(float delta_time);

@@ -15,9 +15,7 @@ void WebTextInput::apply(const std::string& typed, Input& input) {
   for (char c : typed) {
     if (c == '\b' || c == '\r') {
       flush();
-      const Key key = c == '\b' ? Key::Backspace : Key::Enter;
-      input.press_key(key);
-      input.release_key(key);
+      input.press_key(c == '\b' ? Key::Backspace : Key::Enter);
     } else {
       text += c;
     }
