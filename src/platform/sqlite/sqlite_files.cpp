@@ -260,16 +260,18 @@ LogCheck check_log(const fs::path& file) {
   if (identity == 0) {
     result.verdict = Verdict::Unproven;
   } else {
-    // Every commit of the file's own carries its header, stamped with its identity.
-    bool header_seen = false;
+    // Every commit of the file's own carries its header, stamped with its identity; only the
+    // file's first commits, made before it had one, carry none. A log that is folded into the
+    // file but not yet started again still holds those.
+    bool stamped = false;
     for (const Frame& frame : frames) {
       if (frame.page != 1) continue;
-      header_seen = true;
-      if (big_endian(w + frame.offset + 60) != identity) {
+      const uint32_t stamp = big_endian(w + frame.offset + 60);
+      if (stamp != identity && (stamp != 0 || stamped))
         return {Verdict::NotItsOwn, "its log belongs to another database", {}};
-      }
+      stamped = stamp == identity;
     }
-    if (!header_seen) return {Verdict::NotItsOwn, "its log was not written by this file's own", {}};
+    if (!stamped) return {Verdict::NotItsOwn, "its log was not written by this file's own", {}};
     result.verdict = Verdict::Own;
   }
   if (whole && uintmax_t(pages_after) * wal_page <= kMaxImageBytes) {

@@ -606,6 +606,29 @@ TEST_F(OpenSettingsStoreTest, AStrayLogIsKeptAsideWithTheFileUnchanged) {
   }
 }
 
+// A crash between a checkpoint and the next write leaves the whole log behind, the file's
+// first commit (the table made before the file had its identity) among it: it is still the
+// file's own.
+TEST_F(OpenSettingsStoreTest, ALogFoldedInButNotStartedAgainIsTheFilesOwn) {
+  TempDir crashed;
+  const fs::path file = dir_.path() / "settings.db";
+  {
+    auto store = open_file(file);
+    store->set_int("CoinsPrefString", 500);
+    store->set_int("LevelNumber", 7);
+    ASSERT_EQ(RawDatabase(file).exec("PRAGMA wal_checkpoint(PASSIVE)"), SQLITE_OK);
+    // The files as a kill -9 would leave them now.
+    for (const char* suffix : {"", "-wal"})
+      fs::copy_file(file.string() + suffix, crashed.path() / (std::string("settings.db") + suffix));
+  }
+  Log::clear_captured();
+  auto store = open_settings_store({crashed.path()});
+  EXPECT_EQ(store->get_int("CoinsPrefString"), 500);
+  EXPECT_EQ(store->get_int("LevelNumber"), 7);
+  EXPECT_EQ(errors(), 0);
+  EXPECT_TRUE(files_starting_with(crashed.path(), "settings.db.corrupt-").empty());
+}
+
 mode_t mode_of(const fs::path& path) {
   struct stat info {};
   EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
