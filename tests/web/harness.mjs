@@ -110,5 +110,6 @@ export async function drag(page, from, to, steps = 12) {
 }
 
 export function removeProfile(profile) {
-  rmSync(profile, { recursive: true, force: true });
+  // A browser's helper processes may still be writing their last files as it closes.
+  rmSync(profile, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
 }

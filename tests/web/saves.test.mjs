@@ -7,13 +7,16 @@ import * as h from './harness.mjs';
 test('coins and the level reached survive the tab closed right after a completed level', async (t) => {
   const { server, url } = await h.serve();
   const profile = h.freshProfile();
-  t.after(() => {
+  // The browser that is open goes first: the profile is removed once nothing writes to it.
+  let browser = null;
+  t.after(async () => {
+    if (browser?.connected) await browser.close();
     server.close();
     h.removeProfile(profile);
   });
 
   // First visit: the bot clears level 1 and the tab is closed the moment it is won.
-  let browser = await h.launch(profile);
+  browser = await h.launch(profile);
   let page = await h.openGame(browser, url, { config: { demo: true, level: 1 } });
   const start = await h.waitForGame(page, (s) => s.game.scene === 'Level 1', { what: 'level 1' });
   const won = await h.waitForGame(page, (s) => s.game.complete === true, { what: 'level 1 won' });
@@ -24,7 +27,6 @@ test('coins and the level reached survive the tab closed right after a completed
 
   // Second visit, same profile: the menu shows what the first one reached.
   browser = await h.launch(profile);
-  t.after(() => browser.close());
   page = await h.openGame(browser, url);
   const back = await h.waitForGame(page, (s) => s.game.scene === 'Menu', { what: 'the menu' });
   assert.equal(back.game.level, won.game.level);
