@@ -1,9 +1,11 @@
 #include "app/game_options.h"
 
-#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+
+#include "platform/core/command_line.h"
 
 namespace app {
 namespace {
@@ -40,15 +42,6 @@ constexpr const char* kUsage =
     "  --seed-leaderboard  development: write 100 made-up players to the score table\n"
     "  --help              this text\n";
 
-bool parse_int(std::string_view text, int low, int high, int& out) {
-  int value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-    return false;
-  out = value;
-  return true;
-}
-
 }  // namespace
 
 const char* usage_text() {
@@ -61,14 +54,18 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
     std::fprintf(stderr, "ricochet-paint: %s\n%s", message.c_str(), kUsage);
     return std::nullopt;
   };
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    // Options that take a value read the next argument.
-    auto value = [&](std::string_view& out) {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
+  engine::CommandLine args(argc, argv);
+  // Options that take a value read the next argument.
+  auto value = [&args](std::string_view& out) {
+    const std::optional<std::string_view> next = args.value();
+    if (next) out = *next;
+    return next.has_value();
+  };
+  auto number = [](std::string_view text, int low, int high, int& out) {
+    return engine::parse_number(text, low, high, out);
+  };
+  while (args.next()) {
+    const std::string_view arg = args.current();
     std::string_view v;
     int n = 0;
     if (arg == "--help" || arg == "-h") {
@@ -78,16 +75,16 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
     } else if (arg == "--check-levels") {
       options.check_levels = true;
     } else if (arg == "--level") {
-      if (!value(v) || !parse_int(v, 1, 1000000, n)) return fail("--level needs a number from 1");
+      if (!value(v) || !number(v, 1, 1000000, n)) return fail("--level needs a number from 1");
       options.level = n;
     } else if (arg == "--frames") {
-      if (!value(v) || !parse_int(v, 0, 100000000, n)) return fail("--frames needs a number");
+      if (!value(v) || !number(v, 0, 100000000, n)) return fail("--frames needs a number");
       options.frames = n;
     } else if (arg == "--width") {
-      if (!value(v) || !parse_int(v, 64, 8192, n)) return fail("--width needs 64 to 8192 pixels");
+      if (!value(v) || !number(v, 64, 8192, n)) return fail("--width needs 64 to 8192 pixels");
       options.width = n;
     } else if (arg == "--height") {
-      if (!value(v) || !parse_int(v, 64, 8192, n)) return fail("--height needs 64 to 8192 pixels");
+      if (!value(v) || !number(v, 64, 8192, n)) return fail("--height needs 64 to 8192 pixels");
       options.height = n;
     } else if (arg == "--data-dir") {
       if (!value(v) || v.empty()) return fail("--data-dir needs a folder");
@@ -104,9 +101,7 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
       options.leaderboard_ca = std::string(v);
     } else if (arg == "--seed") {
       uint32_t seed = 0;
-      if (!value(v)) return fail("--seed needs a number from 0 to 4294967295");
-      auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), seed);
-      if (error != std::errc() || end != v.data() + v.size() || v.empty())
+      if (!value(v) || !engine::parse_number(v, uint32_t{0}, UINT32_MAX, seed))
         return fail("--seed needs a number from 0 to 4294967295");
       options.seed = seed;
     } else if (arg == "--seed-leaderboard") {

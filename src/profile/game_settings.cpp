@@ -3,14 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "game/corvaro_settings.h"
-#include "platform/core/layers.h"
 #include "platform/core/log.h"
 #include "platform/core/saturating.h"
 #include "platform/scene/world.h"
 #include "platform/storage/settings_store.h"
-#include "platform/tween/tween.h"
-#include "platform/ui/event_system.h"
 #include "profile/player_profile.h"
 
 engine::WorldInstance<GameSettings> GameSettings::gameSettings;
@@ -123,124 +119,20 @@ void GameSettings::on_update() {
 
 engine::Routine GameSettings::StartUp() {
   co_await engine::wait_seconds(1);
-  ShowIcons(false);
-  if (settingsParentRect) settingsParentRect->size_delta = {100, 100};
-  SetImages();
+  foldOut().StartClosed();
   world().time().set_target_frame_rate(60);
   // Whatever hangs below the settings object inactive in the scene comes up now.
   for (engine::Transform* child : transform().children()) child->game_object().set_active(true);
 }
 
-// --- Fold-out ---
+// --- Fold-out and services ---
 
-void GameSettings::Sounds() {
-  SoundsStatus(!SoundsStatus());
-  SetImages();
-}
-
-void GameSettings::Music() {
-  MusicStatus(!MusicStatus());
-  SetImages();
-}
-
-void GameSettings::Vibrate() {
-  VibrateStatus(!VibrateStatus());
-  SetImages();
-}
-
-void GameSettings::SetImages() {
-  auto paint = [](const engine::Ref<engine::Image>& icon, bool on) {
-    if (icon) icon->color = on ? ColorOn : ColorOff;
-  };
-  paint(soundButton, SoundsStatus());
-  paint(musicButton, MusicStatus());
-  paint(vibrateButton, VibrateStatus());
-}
-
-void GameSettings::ShowIcons(bool show) {
-  if (!settingsParentRect) return;
-  const engine::Transform& fold_out = settingsParentRect->transform();
-  for (int i = 1; i < fold_out.child_count(); ++i) fold_out.child(i).game_object().set_active(show);
-}
-
-void GameSettings::ShowHideSettings() {
-  if (animating) return;
-  if (!settingsParentRect || settingsParentRect->transform().child_count() == 0) {
-    engine::Log::error("GameSettings: the settings fold-out has no rectangle with a button");
-    return;
+SettingsFoldOut& GameSettings::foldOut() {
+  if (!foldOut_) {
+    SettingsFoldOut* placed = game_object().get_component<SettingsFoldOut>();
+    foldOut_ = placed ? *placed : game_object().add_component<SettingsFoldOut>();
   }
-  animating = true;
-  showingSettings = !showingSettings;
-  if (showingSettings) ShowIcons(true);
-
-  engine::Ref<engine::GameObject> button = settingsParentRect->transform().child(0).game_object();
-  auto turn = engine::tween_value(*this, button->transform().euler_angles().z,
-                                  showingSettings ? animRotation : 0.0f, animDuration);
-  if (auto tuning = CorvaroSettings::corvaroSettings()) turn.ease(tuning->EaseCurve());
-  turn.on_update([button](float angle) {
-    if (button) button->transform().set_euler_angles({0, 0, angle});
-  });
-
-  engine::Ref<engine::RectTransform> rect = settingsParentRect;
-  engine::tween_value(*this, rect->size_delta.y, showingSettings ? 400.0f : 100.0f, animDuration)
-      .on_update([rect](float height) {
-        if (rect) rect->size_delta = {100, height};
-      })
-      .on_complete([this] { AnimationEnd(); });
-}
-
-void GameSettings::AnimationEnd() {
-  animating = false;
-  if (!showingSettings) ShowIcons(false);
-}
-
-// --- Services ---
-
-engine::TexturePtr GameSettings::CurrentBallTexture() const {
-  const int index = CurrentBallIndex();
-  if (index < 0 || index >= static_cast<int>(ballTextures.size())) {
-    engine::Log::error("GameSettings: no ball texture for the ball in use (" +
-                       std::to_string(index) + ")");
-    return nullptr;
-  }
-  return ballTextures[index];
-}
-
-int GameSettings::GetIndex(int countryIndex) const {
-  if (!flagsSpriteAsset) return 0;
-  const auto& glyphs = flagsSpriteAsset->glyphs;
-  if (countryIndex < 0 || countryIndex >= static_cast<int>(flags.size()) || !flags[countryIndex])
-    return static_cast<int>(glyphs.size());
-  const std::string& name = flags[countryIndex]->name;
-  int index = 0;
-  for (const engine::SpriteGlyph& glyph : glyphs) {
-    if ((glyph.sprite ? glyph.sprite->name : glyph.name) == name) break;
-    ++index;
-  }
-  return index;
-}
-
-bool GameSettings::PointerOverUI() {
-  return PointerOverLayer(engine::Layers::index_of("UI"));
-}
-
-bool GameSettings::PointerOverLayer(int layer) {
-  engine::World* world = engine::World::current();
-  if (!world) return false;
-  // Asked every frame by the ball: keep the hit list between calls.
-  static std::vector<engine::InterfaceHit> hits;
-  engine::EventSystem::raycast(*world, world->input().pointer_position(), hits);
-  for (const engine::InterfaceHit& hit : hits)
-    if (hit.layer == layer) return true;
-  return false;
-}
-
-void GameSettings::OpenLeaderboard() {
-  if (!leaderboardCanvas) {
-    engine::Log::error("GameSettings: no leaderboard screen to open");
-    return;
-  }
-  leaderboardCanvas->Open();
+  return *foldOut_;
 }
 
 void GameSettings::Rate() {

@@ -4,27 +4,23 @@
 #include <string_view>
 #include <vector>
 
-#include "leaderboard/leaderboard_canvas.h"
 #include "platform/core/component.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/core/routine.h"
-#include "platform/render/assets.h"
-#include "platform/render/camera.h"
 #include "platform/scene/world_local.h"
-#include "platform/ui/graphic.h"
-#include "platform/ui/rect_transform.h"
 #include "profile/player_profile.h"
-#include "profile/sounds_manager.h"
-#include "shop/ball_shop.h"
+#include "profile/settings_fold_out.h"
+#include "profile/shared_services.h"
 
-class Toast;  // flow/toast.h
-
-// The one persistent object: the settings fold-out with its three switches and the screens and
-// managers every scene shares. The player's stored profile is PlayerProfile's; its accessors
-// here are the names the rest of the game knows. The first one created is the single instance
-// and survives every scene load; later copies remove themselves.
-class GameSettings : public engine::Component {
+// The one persistent object, and the face the rest of the game knows its shared parts by:
+// - the stored profile: PlayerProfile's values under the names below;
+// - the settings fold-out: a SettingsFoldOut on the same object (foldOut()), whose controls
+//   are reached through this object's too;
+// - the shared screens and managers (SharedServices, whose members are this object's).
+// The first one created is the single instance and survives every scene load; later copies
+// remove themselves.
+class GameSettings : public engine::Component, public SharedServices {
  public:
   // --- Stored profile keys ---
   static constexpr std::string_view CoinsPrefString = PlayerProfile::CoinsKey;
@@ -70,47 +66,20 @@ class GameSettings : public engine::Component {
 
   // --- Single instance ---
   static engine::WorldInstance<GameSettings> gameSettings;
-  static constexpr engine::Color ColorOn{1, 1, 1, 1};
-  static constexpr engine::Color ColorOff{1, 1, 1, 0.3f};
+  static constexpr engine::Color ColorOn = SettingsFoldOut::ColorOn;
+  static constexpr engine::Color ColorOff = SettingsFoldOut::ColorOff;
 
-  // --- Designer fields ---
-  float animDuration = 0.25f;  // seconds
-  float animRotation = 180;    // degrees the fold-out's button turns to when open
-  engine::SpriteAssetPtr flagsSpriteAsset;
-  // The fold-out: child 0 is the button that turns, children 1 onward the switch icons.
-  engine::Ref<engine::RectTransform> settingsParentRect;
-  bool showingSettings = false;  // open or opening
-  bool animating = false;        // a fold-out animation runs
-  engine::Ref<engine::Image> soundButton;
-  engine::Ref<engine::Image> musicButton;
-  engine::Ref<engine::Image> vibrateButton;
-  engine::Ref<LeaderboardCanvas> leaderboardCanvas;
-  engine::Ref<SoundsManager> soundsManager;
-  engine::Ref<BallShop> ballShop;
-  engine::Ref<Toast> toast;
-  std::vector<engine::SpritePtr> flags;                  // a country index indexes this list
-  std::vector<engine::Ref<engine::Camera>> ballCameras;  // camera i renders ball skin i
-  std::vector<engine::TexturePtr> ballTextures;          // into texture i
-
-  // --- Services ---
-  LeaderboardCanvas* leaderboard() const { return leaderboardCanvas.get(); }
-  const std::vector<engine::SpritePtr>& Flags() const { return flags; }
-  const std::vector<engine::TexturePtr>& BallTextures() const { return ballTextures; }
+  // The fold-out on this object; made with the first call when the scene has none.
+  SettingsFoldOut& foldOut();
   // The texture of the ball in use; none (with an error line) when the stored index has no
   // texture.
-  engine::TexturePtr CurrentBallTexture() const;
-  // The glyph index of a country's flag in flagsSpriteAsset, for "<sprite=N>": the number of
-  // glyphs when none matches, or when the index is outside Flags() (such as -1, no country).
-  int GetIndex(int countryIndex) const;
-  // Whether the pointer is over an interface element on the layer "UI".
-  static bool PointerOverUI();
+  engine::TexturePtr CurrentBallTexture() const { return BallTextureAt(CurrentBallIndex()); }
 
   // --- Fold-out controls ---
-  void Sounds();
-  void Music();
-  void Vibrate();
-  void ShowHideSettings();
-  void OpenLeaderboard();
+  void Sounds() { foldOut().Sounds(); }
+  void Music() { foldOut().Music(); }
+  void Vibrate() { foldOut().Vibrate(); }
+  void ShowHideSettings() { foldOut().ShowHideSettings(); }
   // Opens the game's page in the store.
   void Rate();
 
@@ -120,19 +89,17 @@ class GameSettings : public engine::Component {
   void on_update() override;
 
  private:
-  static bool PointerOverLayer(int layer);
+  friend class SettingsFoldOut;  // the switches' setters
   static void SoundsStatus(bool value);
   static void MusicStatus(bool value);
   static void VibrateStatus(bool value);
 
   engine::Routine StartUp();
-  void SetImages();
-  void ShowIcons(bool show);
-  void AnimationEnd();
   // Development command, schedulable by name: adds 100..999 to the lifetime earnings and
   // writes them to the leaderboard.
   void AddRandomScore();
 
+  engine::Ref<SettingsFoldOut> foldOut_;
   // Copies made by later loads of the menu scene, removed in this instance's next frame step:
   // at their creation the scene builder may still be filling them in.
   std::vector<engine::Ref<engine::GameObject>> duplicates_;

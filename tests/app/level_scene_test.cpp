@@ -120,8 +120,8 @@ TEST_F(LevelTest, EveryShopSkinIsATexturedBallWithItsOwnPathColour) {
 TEST_F(LevelTest, TheSettingsFoldOutOpensOnReadableSwitches) {
   start_level(1);
   GameSettings* settings = GameSettings::gameSettings.get();
-  ASSERT_TRUE(settings && settings->settingsParentRect);
-  engine::GameObject& fold = settings->settingsParentRect->game_object();
+  ASSERT_TRUE(settings && settings->foldOut().settingsParentRect);
+  engine::GameObject& fold = settings->foldOut().settingsParentRect->game_object();
   // Closed from the start: only the turning button shows before and after the set-up second.
   for (float seconds : {0.0f, 1.2f}) {
     step_seconds(seconds);
@@ -133,7 +133,8 @@ TEST_F(LevelTest, TheSettingsFoldOutOpensOnReadableSwitches) {
   // The settings object colours the icons white (faint when off): their captions are dark.
   settings->Sounds();
   for (engine::Image* icon :
-       {settings->soundButton.get(), settings->musicButton.get(), settings->vibrateButton.get()}) {
+       {settings->foldOut().soundButton.get(), settings->foldOut().musicButton.get(),
+        settings->foldOut().vibrateButton.get()}) {
     ASSERT_TRUE(icon);
     SCOPED_TRACE(icon->game_object().name());
     EXPECT_TRUE(icon->game_object().active_in_hierarchy());
@@ -142,15 +143,15 @@ TEST_F(LevelTest, TheSettingsFoldOutOpensOnReadableSwitches) {
     auto luma = [](engine::Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; };
     EXPECT_GT(luma(icon->color) - luma(caption->color), 0.6f);
   }
-  EXPECT_EQ(settings->soundButton->color, GameSettings::ColorOff);
+  EXPECT_EQ(settings->foldOut().soundButton->color, GameSettings::ColorOff);
 }
 
 TEST_F(LevelTest, ATapOnTheSettingsGearNeitherAimsNorTurnsTheBall) {
   start_level(1);
   step_seconds(1.2f);  // the settings object has set its fold-out up
   GameSettings* settings = GameSettings::gameSettings.get();
-  ASSERT_TRUE(settings && settings->settingsParentRect);
-  engine::Transform& fold = settings->settingsParentRect->transform();
+  ASSERT_TRUE(settings && settings->foldOut().settingsParentRect);
+  engine::Transform& fold = settings->foldOut().settingsParentRect->transform();
   auto* gear = fold.child(0).game_object().get_component<engine::RectTransform>();
   ASSERT_TRUE(gear);
   BallMovement& ball = *BallMovement::instance;

@@ -34,14 +34,17 @@ class GameSettingsTest : public testing_support::WorldTest {
     object("Later", &root.transform()).set_active(false);
 
     auto& settings = root.add_component<GameSettings>();
-    settings.settingsParentRect = rect;
-    settings.soundButton = icons[0];
-    settings.musicButton = icons[1];
-    settings.vibrateButton = icons[2];
+    SettingsFoldOut& fold = settings.foldOut();
+    fold.settingsParentRect = rect;
+    fold.soundButton = icons[0];
+    fold.musicButton = icons[1];
+    fold.vibrateButton = icons[2];
     return settings;
   }
 
-  static engine::Transform& FoldOut(GameSettings& s) { return s.settingsParentRect->transform(); }
+  static engine::Transform& FoldOut(GameSettings& s) {
+    return s.foldOut().settingsParentRect->transform();
+  }
   static bool IconsShown(GameSettings& s) {
     return FoldOut(s).child(1).game_object().active_self() &&
            FoldOut(s).child(3).game_object().active_self();
@@ -84,8 +87,8 @@ TEST_F(GameSettingsTest, SurvivesSceneLoadsWithItsState) {
   step_seconds(1.5f);
   EXPECT_EQ(GameSettings::gameSettings.get(), settings);
   EXPECT_EQ(world.find_components<GameSettings>().size(), 1u);
-  EXPECT_TRUE(settings->showingSettings);
-  EXPECT_EQ(settings->soundButton->color, GameSettings::ColorOff);
+  EXPECT_TRUE(settings->foldOut().showingSettings);
+  EXPECT_EQ(settings->foldOut().soundButton->color, GameSettings::ColorOff);
 }
 
 TEST_F(GameSettingsTest, StartsUpAfterOneSecond) {
@@ -101,10 +104,10 @@ TEST_F(GameSettingsTest, StartsUpAfterOneSecond) {
   EXPECT_TRUE(later.active_self());
   EXPECT_TRUE(IconsHidden(settings));
   EXPECT_TRUE(FoldOut(settings).child(0).game_object().active_self());
-  EXPECT_EQ(settings.settingsParentRect->size_delta, Vec2(100, 100));
+  EXPECT_EQ(settings.foldOut().settingsParentRect->size_delta, Vec2(100, 100));
   EXPECT_EQ(world.time().target_frame_rate(), 60);
-  EXPECT_EQ(settings.soundButton->color, GameSettings::ColorOn);
-  EXPECT_EQ(settings.musicButton->color, GameSettings::ColorOff);
+  EXPECT_EQ(settings.foldOut().soundButton->color, GameSettings::ColorOn);
+  EXPECT_EQ(settings.foldOut().musicButton->color, GameSettings::ColorOff);
 }
 
 TEST_F(GameSettingsTest, APressWhileTheFoldOutMovesIsIgnored) {
@@ -115,9 +118,9 @@ TEST_F(GameSettingsTest, APressWhileTheFoldOutMovesIsIgnored) {
   step_seconds(0.1f);
   settings.ShowHideSettings();
   step_seconds(0.3f);
-  EXPECT_TRUE(settings.showingSettings);
-  EXPECT_FALSE(settings.animating);
-  EXPECT_EQ(settings.settingsParentRect->size_delta, Vec2(100, 400));
+  EXPECT_TRUE(settings.foldOut().showingSettings);
+  EXPECT_FALSE(settings.foldOut().animating);
+  EXPECT_EQ(settings.foldOut().settingsParentRect->size_delta, Vec2(100, 400));
   EXPECT_NEAR(ButtonAngle(settings), 180, 0.5f);
 
   settings.ShowHideSettings();
@@ -125,7 +128,7 @@ TEST_F(GameSettingsTest, APressWhileTheFoldOutMovesIsIgnored) {
   EXPECT_TRUE(IconsShown(settings));  // until the rectangle has shrunk
   step_seconds(0.1f);
   EXPECT_TRUE(IconsHidden(settings));
-  EXPECT_EQ(settings.settingsParentRect->size_delta, Vec2(100, 100));
+  EXPECT_EQ(settings.foldOut().settingsParentRect->size_delta, Vec2(100, 100));
   EXPECT_NEAR(ButtonAngle(settings), 0, 0.5f);
 }
 
@@ -133,10 +136,10 @@ TEST_F(GameSettingsTest, SwitchesFlipTheStoredFlagAndTheIcon) {
   GameSettings& settings = MakeSettings();
   settings.Sounds();
   EXPECT_EQ(store.get_int("SoundsPrefString", -1), 0);
-  EXPECT_EQ(settings.soundButton->color, (engine::Color{1, 1, 1, 0.3f}));
+  EXPECT_EQ(settings.foldOut().soundButton->color, (engine::Color{1, 1, 1, 0.3f}));
   settings.Sounds();
   EXPECT_EQ(store.get_int("SoundsPrefString", -1), 1);
-  EXPECT_EQ(settings.soundButton->color, (engine::Color{1, 1, 1, 1}));
+  EXPECT_EQ(settings.foldOut().soundButton->color, (engine::Color{1, 1, 1, 1}));
   settings.Vibrate();
   settings.Music();
   EXPECT_FALSE(GameSettings::VibrateStatus());

@@ -60,6 +60,17 @@ int remaining_target_count(engine::World& world) {
   return container ? target_count(*container) : 0;
 }
 
+std::optional<PathQuery> ball_path_query(engine::World&) {
+  BallMovement* ball = BallMovement::instance.get();
+  PathRayCasting* path = ball ? ball->game_object().get_component<PathRayCasting>() : nullptr;
+  if (!path || ball->transform().child_count() == 0) return std::nullopt;
+  PathQuery query;
+  query.origin = ball->transform().child(0).position();
+  query.mask = path->layerMask;
+  query.max_points = path->maxPoints;
+  return query;
+}
+
 float ball_heading(engine::World&) {
   BallMovement* ball = BallMovement::instance.get();
   if (!ball) return 0;
@@ -101,11 +112,9 @@ bool BotPlayer::ready(engine::World& world) const {
 
 void BotPlayer::plan(engine::World& world) {
   BallMovement* ball = BallMovement::instance.get();
-  PathRayCasting* path = ball->pathScript.get();
-  PathQuery query;
-  query.origin = ball->transform().child(0).position();
-  query.mask = path->layerMask;
-  query.max_points = path->maxPoints;
+  std::optional<PathQuery> found = ball_path_query(world);
+  if (!found) return;  // ready() has seen the ball and its path
+  PathQuery& query = *found;
   const engine::Vec3 from = ball->transform().position();
   PlannedShot shot;
   if (!forced_heading_ && !plan_.empty()) {
@@ -114,10 +123,9 @@ void BotPlayer::plan(engine::World& world) {
   }
   if (forced_heading_) {
     shot.heading = *forced_heading_;
-    query.forward = heading_forward(shot.heading);
-    predict_path(world.physics(), query, shot.route);
-    shot.targets =
-        planner_.touched(shot.route, from, geometry::kBallHome, remaining_target_outlines(world));
+    ContactSweep contacts = planner_.sweep(remaining_target_outlines(world));
+    shot.targets = touched_at(world.physics(), query, shot.heading, contacts, from,
+                              geometry::kBallHome, shot.route);
     forced_heading_.reset();
   } else {
     shot = planner_.plan(world.physics(), query, from, geometry::kBallHome,
@@ -142,6 +150,12 @@ void BotPlayer::plan(engine::World& world) {
       std::clamp(0.5f - travel / 2, 0.02f - std::min(0.0f, travel), 0.98f - std::max(0.0f, travel));
 }
 
+void BotPlayer::settle_last_shot(engine::World& world) {
+  const int left = remaining_target_count(world);
+  shots_.back().hit = targets_before_ - left;
+  shots_.back().left = left;
+}
+
 void BotPlayer::before_frame(engine::World& world) {
   // The bot plays like a player: its touches are scripted for the frame about to run.
   const long frame = world.time().frame_count() + 1;
@@ -162,11 +176,7 @@ void BotPlayer::before_frame(engine::World& world) {
     case Phase::Waiting:
     case Phase::Released:
       if (ready_frames_ < 2 || outcome_ != Outcome::Playing) return;
-      if (phase_ == Phase::Released) {
-        int left = remaining_target_count(world);
-        shots_.back().hit = targets_before_ - left;
-        shots_.back().left = left;
-      }
+      if (phase_ == Phase::Released) settle_last_shot(world);
       plan(world);
       input.press(at(pointer_x_));
       phase_ = Phase::Pressed;
@@ -205,11 +215,7 @@ void BotPlayer::after_frame(engine::World& world) {
                                                : Outcome::Playing;
     if (seen != Outcome::Playing && outcome_ == Outcome::Playing) {
       outcome_ = seen;
-      if (!shots_.empty() && shots_.back().hit < 0) {
-        int left = remaining_target_count(world);
-        shots_.back().hit = targets_before_ - left;
-        shots_.back().left = left;
-      }
+      if (!shots_.empty() && shots_.back().hit < 0) settle_last_shot(world);
     }
   }
   bool idle = phase_ == Phase::Waiting || phase_ == Phase::Released;

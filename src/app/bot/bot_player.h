@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bot/path_prediction.h"
 #include "app/bot/shot_planner.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
@@ -70,6 +71,8 @@ class BotPlayer {
   // ready() asks every frame, and a search of the world is the dearest part of its answer.
   ColorObjectParent* targets(engine::World& world) const;
   void plan(engine::World& world);
+  // The last shot's result: the targets that burst since it was planned, and those left.
+  void settle_last_shot(engine::World& world);
   void before_frame(engine::World& world);
   void after_frame(engine::World& world);
 
@@ -92,6 +95,9 @@ class BotPlayer {
 // Targets of the loaded level that have not burst yet, as outlines seen from above.
 std::vector<Footprint> remaining_target_outlines(engine::World& world);
 int remaining_target_count(engine::World& world);
+// The path query of the ball in the loaded level at its current place (the heading left to the
+// caller); none without a ball with a path and a ray origin.
+std::optional<PathQuery> ball_path_query(engine::World& world);
 // The ball's heading in degrees, -180..180 (0: towards "Top").
 float ball_heading(engine::World& world);
 

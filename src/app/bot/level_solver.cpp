@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
@@ -13,7 +14,6 @@
 #include "app/bot/cover_search.h"
 #include "app/level/level_geometry.h"
 #include "game/ball_movement.h"
-#include "game/path_ray_casting.h"
 #include "platform/scene/world.h"
 
 namespace app {
@@ -133,9 +133,9 @@ std::vector<TargetSet> LevelSolver::sweep(engine::Physics& physics, const PathQu
     std::vector<engine::Vec3> route;
   };
   auto touch = [&](int i, Shooter& own) {
-    own.query.forward = heading_forward(-max_heading + i * settings_.step);
-    predict_path(physics, own.query, own.route);
-    for (int t : own.flights.touched(own.route, ball_position, home))
+    const float heading = -max_heading + i * settings_.step;
+    for (int t :
+         touched_at(physics, own.query, heading, own.flights, ball_position, home, own.route))
       if (static_cast<size_t>(t) < count) raw[i].set(t);
   };
   Shooter shooter{planner_.sweep(targets), query, {}};
@@ -215,15 +215,10 @@ LevelSolver::Solution LevelSolver::solve(engine::Physics& physics, const PathQue
 }
 
 LevelSolver::Solution LevelSolver::solve(engine::World& world, int granted) const {
-  BallMovement* ball = BallMovement::instance.get();
-  PathRayCasting* path = ball ? ball->game_object().get_component<PathRayCasting>() : nullptr;
-  if (!path || ball->transform().child_count() == 0) return {};
-  PathQuery query;
-  query.origin = ball->transform().child(0).position();
-  query.mask = path->layerMask;
-  query.max_points = path->maxPoints;
-  return solve(world.physics(), query, ball->transform().position(), geometry::kBallHome,
-               remaining_target_outlines(world), granted);
+  const std::optional<PathQuery> query = ball_path_query(world);
+  if (!query) return {};
+  return solve(world.physics(), *query, BallMovement::instance->transform().position(),
+               geometry::kBallHome, remaining_target_outlines(world), granted);
 }
 
 }  // namespace app

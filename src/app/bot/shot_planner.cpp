@@ -4,6 +4,14 @@
 
 namespace app {
 
+const std::vector<int>& touched_at(engine::Physics& physics, PathQuery& query, float heading,
+                                   ContactSweep& contacts, engine::Vec3 ball_position,
+                                   engine::Vec3 home, std::vector<engine::Vec3>& route) {
+  query.forward = heading_forward(heading);
+  predict_path(physics, query, route);
+  return contacts.touched(route, ball_position, home);
+}
+
 ContactSweep ShotPlanner::sweep(const std::vector<Footprint>& targets) const {
   return ContactSweep(targets, settings_.ball_radius - settings_.hit_margin, settings_.frame_time);
 }
@@ -30,9 +38,8 @@ PlannedShot ShotPlanner::plan(engine::Physics& physics, const PathQuery& query,
   size_t best = 0;
   for (int i = 0; i <= steps; ++i) {
     float heading = -settings_.max_heading + i * settings_.step;
-    q.forward = heading_forward(heading);
-    predict_path(physics, q, route);
-    candidates.push_back({heading, contacts.touched(route, ball_position, home)});
+    candidates.push_back(
+        {heading, touched_at(physics, q, heading, contacts, ball_position, home, route)});
     best = std::max(best, candidates.back().hit.size());
   }
 

@@ -12,6 +12,12 @@ class Physics;
 
 namespace app {
 
+// A shot tried at `heading` from the query's origin (the query's forward is set to it): its
+// route into `route`, and the targets it touches (valid until the sweep's next call).
+const std::vector<int>& touched_at(engine::Physics& physics, PathQuery& query, float heading,
+                                   ContactSweep& contacts, engine::Vec3 ball_position,
+                                   engine::Vec3 home, std::vector<engine::Vec3>& route);
+
 struct PlannedShot {
   float heading = 0;         // degrees, -75..75
   std::vector<int> targets;  // indices into the targets handed to plan(), each once

@@ -25,6 +25,7 @@
 #include "platform/scene/world.h"
 #include "platform/ui/event_system.h"
 #include "profile/game_settings.h"
+#include "profile/settings_fold_out.h"
 #include "profile/sounds_manager.h"
 #include "shop/ball_shop.h"
 #include "shop/shop_button.h"
@@ -75,12 +76,12 @@ Toast& toast(engine::World& world, engine::Transform& overlay) {
 // A dim drawer behind them shows the fold-out growing. The switches start hidden (the settings
 // object shows them when the fold-out opens) and white: the settings object colours each icon
 // white, opaque when on and faint when off, so their captions are dark.
-void fold_out(engine::World& world, engine::Transform& overlay, GameSettings& settings) {
+void fold_out(engine::World& world, engine::Transform& overlay, SettingsFoldOut& fold) {
   auto& rect_object =
       ui::element(world, "Settings", overlay, {{1, 1}, {-90, -50}, {100, 100}, {0.5f, 1}});
-  settings.settingsParentRect = *rect_object.get_component<engine::RectTransform>();
+  fold.settingsParentRect = *rect_object.get_component<engine::RectTransform>();
   ui::image(rect_object, {0.08f, 0.09f, 0.13f, 0.55f}, nullptr, true);
-  engine::Ref<GameSettings> owner = settings;
+  engine::Ref<SettingsFoldOut> owner = fold;
 
   // The gear is a small glyph of its font: drawn large to fill its disc.
   ui::round_button(world, "Settings Button", rect_object.transform(),
@@ -92,22 +93,22 @@ void fold_out(engine::World& world, engine::Transform& overlay, GameSettings& se
   struct Switch {
     const char* name;
     const char* caption;
-    void (GameSettings::*flip)();
-    engine::Ref<engine::Image> GameSettings::*icon;
+    void (SettingsFoldOut::*flip)();
+    engine::Ref<engine::Image> SettingsFoldOut::*icon;
   };
   const Switch switches[] = {
-      {"Sound", "SFX", &GameSettings::Sounds, &GameSettings::soundButton},
-      {"Music", "MUS", &GameSettings::Music, &GameSettings::musicButton},
-      {"Vibrate", "VIB", &GameSettings::Vibrate, &GameSettings::vibrateButton}};
+      {"Sound", "SFX", &SettingsFoldOut::Sounds, &SettingsFoldOut::soundButton},
+      {"Music", "MUS", &SettingsFoldOut::Music, &SettingsFoldOut::musicButton},
+      {"Vibrate", "VIB", &SettingsFoldOut::Vibrate, &SettingsFoldOut::vibrateButton}};
   float y = -150;
   for (const Switch& s : switches) {
     auto flip = s.flip;
     auto& b =
         ui::round_button(world, s.name, rect_object.transform(), {{0.5f, 1}, {0, y}, {80, 80}},
-                         s.caption, 28, GameSettings::ColorOn, colors::kInk, [owner, flip] {
+                         s.caption, 28, SettingsFoldOut::ColorOn, colors::kInk, [owner, flip] {
                            if (owner) (owner.get()->*flip)();
                          });
-    settings.*(s.icon) = *b.game_object().get_component<engine::Image>();
+    fold.*(s.icon) = *b.game_object().get_component<engine::Image>();
     b.game_object().set_active(false);
     y -= 100;
   }
@@ -116,6 +117,7 @@ void fold_out(engine::World& world, engine::Transform& overlay, GameSettings& se
 void settings_object(engine::World& world) {
   auto& object = world.create_object("Game Settings");
   auto& settings = object.add_component<GameSettings>();
+  object.add_component<SettingsFoldOut>();
   auto& root = object.transform();
 
   settings.soundsManager = sounds_manager(world, root);
@@ -130,7 +132,7 @@ void settings_object(engine::World& world) {
 
   // The overlay that every scene shows on top: the fold-out and the toast.
   auto& overlay = ui::canvas(world, "Settings Canvas", 50, &root);
-  fold_out(world, overlay.transform(), settings);
+  fold_out(world, overlay.transform(), settings.foldOut());
   settings.toast = toast(world, overlay.transform());
 }
 

@@ -89,6 +89,7 @@ class GameObject : public Object {
   int layer_ = Layers::kDefault;
   bool active_self_ = true;
   bool removal_pending_ = false;
+  bool destroying_ = false;  // its subtree is being destroyed now
   bool persistent_ = false;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;

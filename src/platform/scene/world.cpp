@@ -96,6 +96,16 @@ GameObject& World::instantiate(const ObjectTemplate& object_template, const Vec3
 
 void World::register_component(Component& component) {
   components_.push_back(&component);
+  for (auto& [type, list] : by_type_)
+    if (list.matches(&component)) list.members.push_back(&component);
+}
+
+void World::unlink_retired() {
+  // A component a goodbye hook added to an object on its way out goes with the object.
+  auto retired = [](const Component* c) { return c->removed_ || c->owner_->destroying_; };
+  std::erase_if(components_, retired);
+  std::erase_if(pending_start_, retired);
+  for (auto& [type, list] : by_type_) std::erase_if(list.members, retired);
 }
 
 void World::remove(GameObject& object) {
@@ -146,24 +156,31 @@ void World::remove_root(GameObject& object) {
 }
 
 void World::destroy_now(GameObject& object) {
+  destroy_now(std::vector<GameObject*>{&object});
+}
+
+void World::destroy_now(std::vector<GameObject*> roots) {
   BusyScope busy(*this);
-  // Every object of the subtree says goodbye first, then they all go together.
-  std::vector<GameObject*> subtree{&object};
-  for (size_t i = 0; i < subtree.size(); ++i)
-    for (Transform* child : subtree[i]->transform().children())
-      subtree.push_back(&child->game_object());
-  for (GameObject* o : subtree) {
+  // Every object of the subtrees says goodbye first, then they all go together, in one pass
+  // over the lists however many subtrees there are.
+  std::vector<GameObject*> doomed_objects = roots;
+  for (size_t i = 0; i < doomed_objects.size(); ++i)
+    for (Transform* child : doomed_objects[i]->transform().children())
+      doomed_objects.push_back(&child->game_object());
+  for (GameObject* o : doomed_objects) {
     o->removal_pending_ = true;
+    o->destroying_ = true;
     for (size_t i = 0; i < o->components_.size(); ++i)
       if (!o->components_[i]->removed_) retire(*o->components_[i]);
   }
-  if (object.transform().parent())
-    object.transform().detach_from_parent();
-  else
-    remove_root(object);
-  std::unordered_set<const GameObject*> doomed(subtree.begin(), subtree.end());
-  std::erase_if(components_, [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
-  std::erase_if(pending_start_, [&](Component* c) { return doomed.count(&c->game_object()) != 0; });
+  for (GameObject* root : roots) {
+    if (root->transform().parent())
+      root->transform().detach_from_parent();
+    else
+      remove_root(*root);
+  }
+  unlink_retired();
+  std::unordered_set<const GameObject*> doomed(doomed_objects.begin(), doomed_objects.end());
   std::erase_if(objects_, [&](const auto& o) { return doomed.count(o.get()) != 0; });
 }
 
@@ -207,6 +224,7 @@ void World::process_removals() {
         retire(*c);
         std::erase(components_, c);
         std::erase(pending_start_, c);
+        for (auto& [type, list] : by_type_) std::erase(list.members, c);
         auto& owned = c->owner_->components_;
         std::erase_if(owned, [c](const auto& p) { return p.get() == c; });
       }
@@ -239,7 +257,7 @@ void World::apply_scene_load() {
   int index = pending_scene_;
   pending_scene_ = -1;
   if (index < 0) return;
-  for (GameObject* root : root_objects()) destroy_now(*root);
+  destroy_now(root_objects());
   active_scene_ = index;
   scenes_.at(index).build(*this);
 }

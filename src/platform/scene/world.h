@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -82,21 +85,19 @@ class World {
   // Searches of the loaded scenes; only objects active in the hierarchy are found.
   GameObject* find_with_tag(std::string_view tag) const;
   GameObject* find(std::string_view name) const;
+  // Both keep a list per type asked for, in step with the world's components, so a search
+  // looks only at the components of its type, in the order they were added.
   template <class T>
   T* find_component() const {
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c);
-          t && !c->removed() && c->game_object().active_in_hierarchy())
-        return t;
+    for (Component* c : components_of<T>())
+      if (!c->removed() && c->game_object().active_in_hierarchy()) return cast<T>(c);
     return nullptr;
   }
   template <class T>
   std::vector<T*> find_components() const {
     std::vector<T*> found;
-    for (Component* c : components_)
-      if (auto* t = dynamic_cast<T*>(c);
-          t && !c->removed() && c->game_object().active_in_hierarchy())
-        found.push_back(t);
+    for (Component* c : components_of<T>())
+      if (!c->removed() && c->game_object().active_in_hierarchy()) found.push_back(cast<T>(c));
     return found;
   }
   // Top-level objects of the active scene in order (those kept across loads are not in it).
@@ -168,6 +169,34 @@ class World {
   friend class Transform;
 
   void register_component(Component& component);
+  // Unlinks the retired components and those of objects being destroyed from every list.
+  void unlink_retired();
+  // Removes the subtrees of several objects at once.
+  void destroy_now(std::vector<GameObject*> roots);
+
+  // The world's components that are a T, in the order they were added: made at the first
+  // search for T, then kept in step by register_component and unlink_retired.
+  struct TypeList {
+    bool (*matches)(const Component*);
+    std::vector<Component*> members;
+  };
+  template <class T>
+  const std::vector<Component*>& components_of() const {
+    auto [it, made] = by_type_.try_emplace(std::type_index(typeid(T)));
+    if (made) {
+      it->second.matches = [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; };
+      for (Component* c : components_)
+        if (it->second.matches(c)) it->second.members.push_back(c);
+    }
+    return it->second.members;
+  }
+  template <class T>
+  static T* cast(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+      return static_cast<T*>(c);
+    else
+      return dynamic_cast<T*>(c);
+  }
   void start_pending();
   void step_paused();
   void process_removals();
@@ -216,6 +245,7 @@ class World {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<GameObject*> roots_;
   std::vector<Component*> components_;
+  mutable std::unordered_map<std::type_index, TypeList> by_type_;
   std::vector<Component*> pending_start_;
   std::vector<Ref<Object>> pending_removal_;
   bool has_component_removals_ = false;

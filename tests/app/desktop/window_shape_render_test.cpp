@@ -118,7 +118,8 @@ TEST_P(WindowShapeRenderTest, APointerOnWhatThePlayerSeesLandsOnIt) {
   step_seconds(1.2f);  // the settings object has shown its gear
   const Frame frame = draw();
   GameSettings& settings = *GameSettings::gameSettings;
-  const Rect gear = rect_of(*settings.settingsParentRect->transform()
+  const Rect gear = rect_of(*settings.foldOut()
+                                 .settingsParentRect->transform()
                                  .child(0)
                                  .game_object()
                                  .get_component<engine::RectTransform>());
