@@ -16,6 +16,7 @@ class Framebuffer {
   void ensure(int width, int height, GLuint colour = 0);
   void bind() const;
   GLuint colour() const { return colour_; }
+  GLuint id() const { return fbo_; }
   int width() const { return width_; }
   int height() const { return height_; }
 

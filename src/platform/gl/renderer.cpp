@@ -53,7 +53,7 @@ Renderer::~Renderer() {
 
 void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool clear_colour) {
   const Color& bg = camera.background;
-  // A screen camera's backdrop paints every pixel the scene leaves, so its colour needs no
+  // A screen camera's backdrop, copied in first, paints every pixel, so its colour needs no
   // clear. Stencil goes with depth: nothing after here reads it, and clearing the two together
   // is one plain fill where depth alone would keep the stencil bits of every pixel.
   const bool backdrop = clear_colour && screen;
@@ -64,25 +64,40 @@ void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool cl
   glStencilMask(0xff);
   glClear((clear_colour && !backdrop ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT |
           GL_STENCIL_BUFFER_BIT);
-  if (!backdrop) {
-    scene_.draw(camera, size, screen, particles_, stats_);
-    return;
-  }
-  // The gradient goes behind the opaque objects, where the floor and walls leave it showing,
-  // rather than under all of them first.
-  scene_.draw(camera, size, screen, particles_, stats_, [&] {
+  if (backdrop) copy_backdrop(bg, size);
+  scene_.draw(camera, size, screen, particles_, stats_);
+}
+
+void Renderer::copy_backdrop(const Color& colour, Vec2 size) {
+  const int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
+  GLint target = 0, viewport[4] = {};
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (backdrop_picture_.width() != width || backdrop_picture_.height() != height ||
+      !(backdrop_colour_ == colour)) {
+    backdrop_picture_.ensure(width, height);
+    backdrop_colour_ = colour;
+    backdrop_picture_.bind();
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     backdrop_.use();
-    backdrop_.set("u_color", Vec3(bg.r, bg.g, bg.b));
+    backdrop_.set("u_color", Vec3(colour.r, colour.g, colour.b));
     backdrop_.set("u_glow", 1.0f);
     glBindVertexArray(post_vao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     ++stats_.draw_calls;
-  });
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, backdrop_picture_.id());
+  glBlitFramebuffer(0, 0, width, height, viewport[0], viewport[1], viewport[0] + width,
+                    viewport[1] + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 void Renderer::draw_bars(const std::vector<Camera*>& cameras, int width, int height,

@@ -56,6 +56,10 @@ class Renderer {
 
  private:
   void draw_camera(const Camera& camera, Vec2 size, bool screen, bool clear_colour);
+  // The backdrop's gradient, drawn once into its own picture for its colour and size and copied
+  // under each frame's scene from there: a copy costs the software rasteriser a fraction of
+  // shading the gradient again.
+  void copy_backdrop(const Color& colour, Vec2 size);
   void post_process(World& world, const Camera& camera, const PlayArea& area);
   // The post passes for this grading, built again only when it changes.
   void build_post_passes(const ColourGrading& grading, bool fxaa);
@@ -82,6 +86,8 @@ class Renderer {
   } post_;
   ShaderProgram backdrop_;
   Framebuffer post_target_;
+  Framebuffer backdrop_picture_;
+  Color backdrop_colour_{-1, -1, -1, -1};
   GLuint post_vao_ = 0;
   GLuint point_sampler_ = 0, linear_sampler_ = 0;
   struct CameraTarget {

@@ -130,9 +130,10 @@ in vec2 v_corner;
 flat in vec4 v_color;
 out vec4 o_color;
 void main() {
-  float r = length(v_corner);
-  float a = 1.0 - smoothstep(0.8, 1.0, r);
-  if (a <= 0.0) discard;
+  // Outside the drop first, before any shading: the quad's corners are a fifth of its pixels.
+  float r2 = dot(v_corner, v_corner);
+  if (r2 >= 1.0) discard;
+  float a = 1.0 - smoothstep(0.8, 1.0, sqrt(r2));
   // A glint towards the top-left makes the drop read as wet paint.
   float glint = 1.0 - smoothstep(0.0, 0.45, length(v_corner - vec2(-0.35, 0.35)));
   o_color = vec4(mix(v_color.rgb, vec3(1.0), glint * 0.45), v_color.a * a);
@@ -248,17 +249,21 @@ out vec4 o_color;
 
 float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 
-// The pixel and the luma of its four diagonal neighbours; true where the luma range calls for
-// smoothing.
-bool on_edge(out vec3 m, out vec4 corners, out float lo, out float hi) {
+// The luma of the pixel's four diagonal neighbours: nw, ne, sw, se.
+vec4 corner_luma() {
+  return vec4(luma(textureOffset(u_scene, v_uv, ivec2(-1, -1)).rgb),
+              luma(textureOffset(u_scene, v_uv, ivec2(1, -1)).rgb),
+              luma(textureOffset(u_scene, v_uv, ivec2(-1, 1)).rgb),
+              luma(textureOffset(u_scene, v_uv, ivec2(1, 1)).rgb));
+}
+
+// The pixel, true where the luma range of it and its diagonal neighbours calls for smoothing.
+bool on_edge(out vec3 m) {
   m = texture(u_scene, v_uv).rgb;
-  corners = vec4(luma(textureOffset(u_scene, v_uv, ivec2(-1, -1)).rgb),
-                 luma(textureOffset(u_scene, v_uv, ivec2(1, -1)).rgb),
-                 luma(textureOffset(u_scene, v_uv, ivec2(-1, 1)).rgb),
-                 luma(textureOffset(u_scene, v_uv, ivec2(1, 1)).rgb));
+  vec4 corners = corner_luma();
   float lm = luma(m);
-  lo = min(lm, min(min(corners.x, corners.y), min(corners.z, corners.w)));
-  hi = max(lm, max(max(corners.x, corners.y), max(corners.z, corners.w)));
+  float lo = min(lm, min(min(corners.x, corners.y), min(corners.z, corners.w)));
+  float hi = max(lm, max(max(corners.x, corners.y), max(corners.z, corners.w)));
   return hi - lo >= max(0.0312, hi * 0.125);
 }
 
@@ -274,9 +279,7 @@ const char* const kPostFlatFragment = R"(
 void main() {
 #if FXAA
   vec3 m;
-  vec4 corners;
-  float lo, hi;
-  if (on_edge(m, corners, lo, hi)) discard;
+  if (on_edge(m)) discard;
 #else
   vec3 m = texture(u_scene, v_uv).rgb;
 #endif
@@ -284,26 +287,16 @@ void main() {
 }
 )";
 
+// Only the pixels the flat pass left: each is the blend of two filtered taps along its edge.
 const char* const kPostEdgeFragment = R"(
 void main() {
-  vec3 m;
-  vec4 l;  // nw, ne, sw, se
-  float lo, hi;
-  vec3 c;
-  if (on_edge(m, l, lo, hi)) {
-    vec2 dir = vec2(-((l.x + l.y) - (l.z + l.w)), (l.x + l.z) - (l.y + l.w));
-    float reduce = max((l.x + l.y + l.z + l.w) * 0.03125, 1.0 / 128.0);
-    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
-    vec3 a = 0.5 * (texture(u_scene_linear, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                    texture(u_scene_linear, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 b = a * 0.5 + 0.25 * (texture(u_scene_linear, v_uv - dir * 0.5).rgb +
-                               texture(u_scene_linear, v_uv + dir * 0.5).rgb);
-    float lb = luma(b);
-    c = (lb < lo || lb > hi) ? a : b;
-  } else {
-    c = m;
-  }
+  vec4 l = corner_luma();  // nw, ne, sw, se
+  vec2 dir = vec2(-((l.x + l.y) - (l.z + l.w)), (l.x + l.z) - (l.y + l.w));
+  float reduce = max((l.x + l.y + l.z + l.w) * 0.03125, 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+  vec3 c = 0.5 * (texture(u_scene_linear, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                  texture(u_scene_linear, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
   o_color = vec4(grade(c), 1.0);
 }
 )";

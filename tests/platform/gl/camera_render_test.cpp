@@ -182,6 +182,27 @@ TEST_F(CameraRenderTest, FxaaSmoothsTheSilhouetteAndLeavesFlatAreasAsTheyAre) {
   EXPECT_EQ(out_of_range, 0);
 }
 
+// The gradient behind the scene is kept from frame to frame: a new background colour must show
+// at once, in every case from plain to post-processed, and the old one must come back as it was.
+TEST_F(CameraRenderTest, TheBackdropFollowsTheCameraBackgroundFromFrameToFrame) {
+  auto& main = camera("Main Camera", {0, 0, 0}, {0, 0, 1});
+  ball({0, 0, 3}, {1, 1, 1, 1});
+  const Vec2 sky{270, 60};
+  for (const bool post : {false, true}) {
+    SCOPED_TRACE(post ? "post-processed" : "plain");
+    main.post_processing = post;
+    main.anti_aliasing = post ? engine::AntiAliasing::FastApproximate : engine::AntiAliasing::None;
+    main.background = {0.1f, 0.1f, 0.5f, 1};
+    const auto blue = render().at(sky);
+    main.background = {0.5f, 0.1f, 0.1f, 1};
+    const auto red = render().at(sky);
+    EXPECT_GT(red.r, blue.r + 40);
+    EXPECT_LT(red.b + 40, blue.b);
+    main.background = {0.1f, 0.1f, 0.5f, 1};
+    EXPECT_EQ(Frame::distance(render().at(sky), blue), 0);
+  }
+}
+
 TEST_F(CameraRenderTest, AFullLevelWithItsInterfaceTakesFewDrawCalls) {
   MainMenu::LevelNumber(0);
   app::start_game(world);
