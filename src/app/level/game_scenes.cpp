@@ -1,5 +1,8 @@
 #include "app/level/game_scenes.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <random>
 #include <string>
 
@@ -68,6 +71,26 @@ void prepare_game_world(engine::World& world, const GameOptions& options) {
   else
     start_in_menu(world);
   if (options.screen == "leaderboard") open_leaderboard_when_ready();
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RP_EXIT_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RP_EXIT_CHECKS 1
+#endif
+#endif
+
+int end_game_process(engine::World& world, int code) {
+  world.settings().flush();
+  world.cloud().flush();
+  std::cout.flush();
+  std::fflush(nullptr);
+#if defined(RP_EXIT_CHECKS) || defined(__EMSCRIPTEN__)
+  return code;
+#else
+  std::_Exit(code);
+#endif
 }
 
 }  // namespace app
