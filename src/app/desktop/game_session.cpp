@@ -1,9 +1,6 @@
 #include "app/desktop/game_session.h"
 
 #include <cstdlib>
-#include <exception>
-#include <system_error>
-#include <thread>
 
 #include "ads/banner_ad.h"
 #include "ads/interstitial_ad.h"
@@ -12,7 +9,6 @@
 #include "app/level/game_scenes.h"
 #include "platform/ads/test_ad_network.h"
 #include "platform/core/log.h"
-#include "platform/core/resources.h"
 
 namespace app {
 namespace {
@@ -47,54 +43,18 @@ void set_screen(engine::World& world, const engine::sdl::Window& window) {
 }  // namespace
 
 GameSession::GameSession(const GameOptions& options, std::unique_ptr<engine::Device> device,
-                         Settings settings) {
-  // The window, its GL context (loading the driver, the larger part of a start) and the
-  // renderer's fonts and shader programs are made on a thread of their own while this one
-  // builds the world. Nothing else touches the video subsystem until the thread is joined;
-  // then the context moves to this thread, where every frame is drawn.
-  std::exception_ptr failure;
-  bool threaded = true;
-  auto open = [&] {
-    try {
-      window_.emplace(engine::sdl::WindowOptions{"Ricochet Paint", options.width, options.height,
-                                                 settings.hidden});
-      if (!window_->ok()) return;
-      glyphs_.emplace();
-      renderer_.emplace(window_->gles(), engine::Resources().root(), images_, *glyphs_);
-      if (threaded) window_->release_context();
-    } catch (...) {
-      failure = std::current_exception();
-    }
-  };
-  std::thread opener;
-  try {
-    opener = std::thread(open);
-  } catch (const std::system_error&) {
-    threaded = false;  // a platform without threads (a browser page built without them)
-    open();
-  }
-  // Joined before this returns, also when building the world throws.
-  struct Join {
-    std::thread& thread;
-    ~Join() {
-      if (thread.joinable()) thread.join();
-    }
-  } join{opener};
+                         Settings settings)
+    : window_({"Ricochet Paint", options.width, options.height, settings.hidden}) {
+  if (!window_.ok()) return;
   world_.set_device(std::move(device));
-  // The screen the window is asked for; set again from the window itself below.
-  const engine::PlayArea asked = engine::PlayArea::fit(options.width, options.height);
-  world_.screen() = {asked.width, asked.height};
+  set_screen(world_, window_);
   auto network = make_ad_network();
   ads_ = network.get();
   world_.set_ads(std::move(network));
   prepare_game_world(world_, options);
-  if (opener.joinable()) opener.join();  // the window and the renderer are ready
-  if (failure) std::rethrow_exception(failure);
-  if (!window_->ok() || (threaded && !window_->make_current())) return;
-  ready_ = true;
-  set_screen(world_, *window_);
+  renderer_.emplace(window_.gles(), world_.resources().root(), images_, glyphs_);
   if (settings.sound) audio_.emplace(world_.resources().root());
-  events_.emplace(*window_);
+  events_.emplace(window_);
   if (settings.demo_pilot) pilot_.emplace(world_);
   if (options.show_ad) ad_to_show_ = *options.show_ad;
 }
@@ -109,7 +69,7 @@ bool GameSession::frame(float dt) {
   if (!events_->pump(world_)) return false;
   if (world_.input().key_down(engine::Key::DebugView))
     world_.debug_lines().shown = !world_.debug_lines().shown;
-  set_screen(world_, *window_);
+  set_screen(world_, window_);
   if (pilot_)
     pilot_->step(world_, dt);
   else
@@ -122,7 +82,7 @@ bool GameSession::frame(float dt) {
     audio_->update(world_);
   }
   world_.debug_gui();
-  renderer_->render(world_, window_->drawable_width(), window_->drawable_height());
+  renderer_->render(world_, window_.drawable_width(), window_.drawable_height());
   return true;
 }
 

@@ -38,33 +38,32 @@ class GameSession {
   GameSession& operator=(const GameSession&) = delete;
 
   // False when the window could not be opened; error() says why.
-  bool ok() const { return ready_; }
-  const std::string& error() const { return window_->error(); }
+  bool ok() const { return window_.ok(); }
+  const std::string& error() const { return window_.error(); }
 
   // One frame of `dt` seconds: input, the game's step, sound, drawing (not yet shown).
   // False once the player closed the window (nothing is stepped then).
   bool frame(float dt);
-  void show() { window_->swap(); }
+  void show() { window_.swap(); }
 
   engine::World& world() { return world_; }
-  engine::sdl::Window& window() { return *window_; }
+  engine::sdl::Window& window() { return window_; }
   engine::gl::Renderer& renderer() { return *renderer_; }
   engine::sdl::AudioMixer* audio() { return audio_ ? &*audio_ : nullptr; }
   DemoPilot* pilot() { return pilot_ ? &*pilot_ : nullptr; }
-  int drawable_width() const { return window_->drawable_width(); }
-  int drawable_height() const { return window_->drawable_height(); }
+  int drawable_width() const { return window_.drawable_width(); }
+  int drawable_height() const { return window_.drawable_height(); }
   // Starts showing an ad once its placement has loaded (--show-ad).
   void show_ad_when_loaded(std::string placement) { ad_to_show_ = std::move(placement); }
 
  private:
   // Made before the window, so it is the last thing to go.
   std::optional<engine::sdl::AudioMixer> audio_;
-  std::optional<engine::sdl::Window> window_;
-  bool ready_ = false;  // the window, its context on this thread and the renderer are made
+  engine::sdl::Window window_;
   engine::World world_;
   const engine::TestAdNetwork* ads_ = nullptr;
   engine::sdl::SdlImageSource images_;
-  std::optional<engine::sdl::TtfGlyphSource> glyphs_;
+  engine::sdl::TtfGlyphSource glyphs_;
   std::optional<engine::gl::Renderer> renderer_;
   std::optional<engine::sdl::EventPump> events_;
   std::optional<DemoPilot> pilot_;

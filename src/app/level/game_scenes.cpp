@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "app/level/leaderboard_screen.h"
 #include "app/level/level_catalog.h"
@@ -12,8 +14,10 @@
 #include "app/level/menu_scene.h"
 #include "flow/main_menu.h"
 #include "platform/cloud/open_tree_database.h"
+#include "platform/cloud/scripted_tree_database.h"
 #include "platform/core/log.h"
 #include "platform/scene/world.h"
+#include "platform/storage/memory_settings_store.h"
 #include "platform/storage/open_settings_store.h"
 #include "shop/ball_shop.h"
 
@@ -89,6 +93,13 @@ int end_game_process(engine::World& world, int code) {
 #if defined(RP_EXIT_CHECKS) || defined(__EMSCRIPTEN__)
   return code;
 #else
+  // The files are closed, each folding its log into itself as the next start expects to find
+  // it: the two at once, as each waits on the disk.
+  std::thread scores(
+      [&world] { world.set_cloud(std::make_unique<engine::ScriptedTreeDatabase>()); });
+  world.set_settings(std::make_unique<engine::MemorySettingsStore>());
+  scores.join();
+  std::fflush(nullptr);  // whatever the closing logged
   std::_Exit(code);
 #endif
 }

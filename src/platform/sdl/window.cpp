@@ -78,16 +78,6 @@ int Window::drawable_height() const {
   return h;
 }
 
-void Window::release_context() {
-  SDL_GL_MakeCurrent(window_, nullptr);
-}
-
-bool Window::make_current() {
-  if (SDL_GL_MakeCurrent(window_, context_) == 0) return true;
-  error_ = std::string("cannot take up the OpenGL context: ") + SDL_GetError();
-  return false;
-}
-
 void Window::swap() {
   SDL_GL_SwapWindow(window_);
 }

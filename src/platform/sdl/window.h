@@ -36,10 +36,6 @@ class Window {
   PlayArea play_area() const { return PlayArea::fit(drawable_width(), drawable_height()); }
   void swap();
   SDL_Window* handle() const { return window_; }
-  // A GL context is current on one thread at a time: the thread that made the window lets go of
-  // it here before another takes it up with make_current().
-  void release_context();
-  bool make_current();
 
  private:
   bool create_context(bool gles);

@@ -47,12 +47,9 @@ SqlResult check(sqlite3* db) {
   return result;
 }
 
-// WAL with FULL sync: each commit is on disk when it returns, at one sync per write. The game
-// ends its process without closing the file (a close folds the log into the file, at two syncs
-// an exit): the commits fold it in instead once it holds a few pages, and keep it short.
+// WAL with FULL sync: each commit is on disk when it returns, at one sync per write.
 SqlResult configure(sqlite3* db) {
   for (const char* sql : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL",
-                          "PRAGMA wal_autocheckpoint = 16", "PRAGMA journal_size_limit = 131072",
                           "CREATE TABLE IF NOT EXISTS settings"
                           " (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID"}) {
     SqlResult result = run_sql(db, sql);

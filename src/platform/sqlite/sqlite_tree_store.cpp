@@ -32,16 +32,9 @@ bool is_damage(int code) {
   return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
-// The game ends its process without closing the file (a close folds the log into the file, at
-// two syncs an exit): the commits fold it in instead once it holds a few pages, and keep it short.
 constexpr const char* kSchema[] = {
-    "PRAGMA journal_mode = WAL",
-    "PRAGMA synchronous = FULL",
-    "PRAGMA wal_autocheckpoint = 16",
-    "PRAGMA journal_size_limit = 131072",
-    kCreateTable,
-    kCreateChildIndex,
-    kCreateParentIndex,
+    "PRAGMA journal_mode = WAL", "PRAGMA synchronous = FULL", kCreateTable,
+    kCreateChildIndex,           kCreateParentIndex,
 };
 
 std::string join(const std::string& parent, const std::string& escaped_key) {
