@@ -80,7 +80,7 @@ def build(number, entry, plan=None):
         "title": entry["name"],
         "shots": entry["shots"] or entry["par"] + spare_shots(number),
         "par": entry["par"],
-        **({"plan": plan} if plan else {}),
+        **({"plan": {"layout": plan["layout"], "headings": plan["headings"]}} if plan else {}),
         "colors": {"walls": theme["walls"], "floor": theme["floor"], "paint": theme["paint"]},
         "arena": {
             "walls": usual_walls() + walls,
