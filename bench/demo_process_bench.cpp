@@ -1,6 +1,8 @@
 // The bot's headless demo as a player starts it: the whole `ricochet-paint --demo --level N`
 // process, timed from the spawn to its end (loading, settings and score files, the solver,
 // every frame, the exit), as frames per second of the frames the demo plays.
+//   RP_BENCH_GAME=/path/to/ricochet-paint bench_demo_process_bench   times another build's game
+// (the frame count comes from this build's demo, which plays the same frames).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -9,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,8 +47,14 @@ long demo_frames(int level) {
 }
 
 // One run of the game process, its wall time in milliseconds; negative if it did not end well.
+// The game timed: this build's, or the one RP_BENCH_GAME names.
+std::string game_binary() {
+  const char* other = std::getenv("RP_BENCH_GAME");
+  return other && *other ? other : RP_GAME_BINARY;
+}
+
 double run_demo_process(int level, const fs::path& data) {
-  std::vector<std::string> args = {RP_GAME_BINARY,        "--demo",     "--level",
+  std::vector<std::string> args = {game_binary(),         "--demo",     "--level",
                                    std::to_string(level), "--data-dir", data.string()};
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());

@@ -12,6 +12,7 @@
 // (offscreen) window with its sound device open and measures exit_ms from the game's
 // "quitting after N frames" line.
 //   SDL_VIDEODRIVER=offscreen bench_startup_bench
+// RP_BENCH_GAME names another build's ricochet-paint to time instead of this build's.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -60,7 +61,9 @@ std::optional<double> number_after(const std::string& text, const std::string& m
 std::optional<Run> run_game(const fs::path& folder, bool windowed = false) {
   const std::string picture = (folder / "first-frame.png").string();
   const std::string data = (folder / "data").string();
-  std::vector<std::string> args = {RP_GAME_BINARY, "--level", "26", "--data-dir", data};
+  const char* other = std::getenv("RP_BENCH_GAME");
+  const std::string game = other && *other ? other : RP_GAME_BINARY;
+  std::vector<std::string> args = {game, "--level", "26", "--data-dir", data};
   if (windowed)
     args.insert(args.end(), {"--frames", "20"});
   else

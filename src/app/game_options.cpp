@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  --show-ad AD        show the test network's \"video\" or \"interstitial\" as soon\n"
     "                      as it has loaded (for a --screenshot of it)\n"
     "  --check-levels      validate and solve every shipped level, prove its par in play\n"
+    "  --solve-levels      print the solver's plan of every shipped level, one JSON line\n"
+    "                      each (what tools/levelgen keeps with the levels)\n"
     "  --preview DIR       render every level from above with its name and par into DIR\n"
     "                      (NN.png each and the contact sheet levels.png); with\n"
     "                      --level N, level N alone\n"
@@ -74,6 +76,8 @@ std::optional<GameOptions> parse_options(int argc, char** argv) {
       options.demo = true;
     } else if (arg == "--check-levels") {
       options.check_levels = true;
+    } else if (arg == "--solve-levels") {
+      options.solve_levels = true;
     } else if (arg == "--level") {
       if (!value(v) || !number(v, 1, 1000000, n)) return fail("--level needs a number from 1");
       options.level = n;

@@ -13,6 +13,8 @@ struct GameOptions {
   bool demo = false;
   // Validate every shipped level and prove the bot clears each one; print a table.
   bool check_levels = false;
+  // Print the solver's plan of every shipped level (for tools/levelgen).
+  bool solve_levels = false;
   bool help = false;
   // Level to start in, as its title counts (1 = "LEVEL 1"); stored as the level number
   // (N - 1) so the HUD and the progress agree. Default: the stored one.

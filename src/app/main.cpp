@@ -23,7 +23,7 @@ int run_demo(const app::GameOptions& options) {
   app::DemoResult result = app::run_demo(world, &std::cout, options.frames);
   app::settle_leaderboard(world);
   app::print_leaderboard(std::cout);
-  return result.outcome == app::BotPlayer::Outcome::Playing ? 1 : 0;
+  return app::end_game_process(world, result.outcome == app::BotPlayer::Outcome::Playing ? 1 : 0);
 }
 
 int run_seed_leaderboard(const app::GameOptions& options) {
@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options->check_levels) return app::check_levels(std::cout) ? 0 : 1;
+  if (options->solve_levels) return app::solve_levels(std::cout) ? 0 : 1;
   if (options->seed_leaderboard) return run_seed_leaderboard(*options);
 #ifdef RP_HAS_DESKTOP
   if (options->preview_dir) return app::render_level_previews(*options);

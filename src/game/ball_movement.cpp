@@ -202,7 +202,8 @@ bool BallMovement::FlightStep(engine::Vec3& position, const Points& route, int& 
 }
 
 int BallMovement::TargetsLeft() const {
-  const ColorObjectParent* targets = world().find_component<ColorObjectParent>();
+  if (!targetContainer) targetContainer = world().find_component<ColorObjectParent>();
+  const ColorObjectParent* targets = targetContainer.get();
   return targets ? targets->ChildCount() : 0;
 }
 

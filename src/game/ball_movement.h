@@ -13,6 +13,7 @@
 #include "platform/render/mesh_renderer.h"
 #include "platform/scene/world_local.h"
 
+class ColorObjectParent;
 class PathRayCasting;
 
 // The player's hand in a level: drags turn the ball's heading, a press shows the predicted
@@ -99,4 +100,6 @@ class BallMovement : public engine::Component {
   int TargetsLeft() const;
 
   bool pauseAnnounced = false;
+  // The level's target container, found once: with the shots spent it is asked every frame.
+  mutable engine::Ref<ColorObjectParent> targetContainer;
 };

@@ -118,6 +118,58 @@ TEST_F(LevelLoaderTest, ANumberNoTypeCanHoldIsAnErrorNotACrash) {
   EXPECT_EQ(result.error, "levels/07.json: not valid JSON: number overflow parsing '1e999'");
 }
 
+TEST_F(LevelLoaderTest, AKeptPlanThatDoesNotFitIsSetAsideWithOneLineAndTheLevelStillLoads) {
+  const BadFileCase cases[] = {
+      {"not an object", [](json& d) { d["plan"] = 3; }, "levels/01.json: plan: expected an object"},
+      {"misspelt field", [](json& d) { d["plan"]["moves"] = json::array(); },
+       "levels/01.json: plan.moves: unknown field"},
+      {"no headings", [](json& d) { d["plan"]["headings"] = json::array(); },
+       "levels/01.json: plan.headings: expected"},
+      {"headings not numbers", [](json& d) { d["plan"]["headings"][0] = "left"; },
+       "levels/01.json: plan.headings[0]: expected a number"},
+      {"a heading the ball cannot take", [](json& d) { d["plan"]["headings"][0] = 80; },
+       "levels/01.json: plan.headings[0]: expected a number from -75 to 75"},
+      {"more shots than granted",
+       [](json& d) {
+         d["plan"]["headings"] = json::array();
+         for (int i = 0; i <= d["shots"].get<int>(); ++i) d["plan"]["headings"].push_back(0);
+       },
+       "levels/01.json: plan.headings: "},
+      {"no layout", [](json& d) { d["plan"].erase("layout"); },
+       "levels/01.json: plan.layout: missing"},
+      {"a target moved since",
+       [](json& d) {
+         json& z = d["targets"][0]["position"][2];
+         z = z.get<double>() + 0.001;
+       },
+       "levels/01.json: plan.layout: solved for another layout"},
+      {"a shot fewer granted", [](json& d) { d["shots"] = d["shots"].get<int>() - 1; },
+       "levels/01.json: plan.layout: solved for another layout"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    engine::Log::clear_captured();
+    auto result = app::parse_level(shipped_with(c.edit), "levels/01.json");
+    ASSERT_TRUE(result.level) << result.error;
+    EXPECT_TRUE(result.level->plan.empty());
+    ASSERT_EQ(errors_containing("levels/01.json"), 1);
+    EXPECT_EQ(errors_containing(c.message), 1);
+    EXPECT_EQ(errors_containing("its plan is ignored"), 1);
+  }
+}
+
+TEST_F(LevelLoaderTest, EveryShippedLevelKeepsAPlanForItsOwnLayout) {
+  engine::Resources resources;
+  app::LevelCatalog catalog(resources);
+  for (int n = 1; n <= catalog.file_count(); ++n) {
+    SCOPED_TRACE(app::LevelCatalog::file_name(n));
+    auto level = app::load_level(resources, app::LevelCatalog::file_name(n));
+    ASSERT_TRUE(level);
+    EXPECT_EQ(static_cast<int>(level->plan.size()), level->par);
+  }
+  EXPECT_EQ(errors_containing(""), 0);
+}
+
 TEST_F(LevelLoaderTest, EveryShippedLevelLoadsAndAgreesWithTheGamesFixedPoints) {
   engine::Resources resources;
   app::LevelCatalog catalog(resources);

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """Writes assets/levels/NN.json from the hand-placed layouts in layouts.py.
 
-Usage: tools/levelgen/levelgen.py [levels-dir]   (default: assets/levels)
-Then run `ricochet-paint --check-levels` (tools/level_check): it solves every level and fails
-when a par here is out of date."""
+Usage: tools/levelgen/levelgen.py [--game PATH] [levels-dir]   (default: assets/levels)
+Each level keeps the solver's plan (its "plan": the layout it was solved for and one heading a
+shot) from plans.json beside this script; with --game (a built ricochet-paint) the levels are
+solved afresh by that game's --solve-levels and plans.json is rewritten. Then run
+`ricochet-paint --check-levels` (tools/level_check): it solves every level and fails when a par
+or a plan here is out of date."""
 
 import json
 import os
+import subprocess
 import sys
 
 sys.dont_write_bytecode = True  # no __pycache__ beside the layouts
@@ -38,7 +42,33 @@ def spare_shots(number):
     return next(spare for last, spare in SPARE if number <= last)
 
 
-def build(number, entry):
+PLANS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "plans.json")
+
+
+def read_plans():
+    """The kept plans by level name: {"layout": ..., "headings": [...]}."""
+    if not os.path.exists(PLANS):
+        return {}
+    with open(PLANS) as f:
+        return json.load(f)
+
+
+def solve(game, out_dir, titles):
+    """The plans that `game --solve-levels` finds for the files in out_dir, by level name."""
+    env = dict(os.environ, RP_ASSETS_DIR=os.path.dirname(os.path.abspath(out_dir)))
+    run = subprocess.run([game, "--solve-levels"], env=env, capture_output=True, text=True,
+                         timeout=600)
+    plans = {}
+    for line in run.stdout.splitlines():
+        answer = json.loads(line)
+        number = int(os.path.basename(answer["file"]).split(".")[0])
+        plans[titles[number]] = {"layout": answer["layout"], "headings": answer["headings"]}
+    if run.returncode != 0 or len(plans) != len(titles):
+        sys.exit("the game solved %d of %d levels:\n%s" % (len(plans), len(titles), run.stderr))
+    return plans
+
+
+def build(number, entry, plan=None):
     theme = THEMES[entry["theme"]]
     walls, spots = entry["build"]()
     targets = []
@@ -50,6 +80,7 @@ def build(number, entry):
         "title": entry["name"],
         "shots": entry["shots"] or entry["par"] + spare_shots(number),
         "par": entry["par"],
+        **({"plan": {"layout": plan["layout"], "headings": plan["headings"]}} if plan else {}),
         "colors": {"walls": theme["walls"], "floor": theme["floor"], "paint": theme["paint"]},
         "arena": {
             "walls": usual_walls() + walls,
@@ -77,8 +108,8 @@ def signature(level):
 def dump(level):
     """One JSON object per line for walls, targets and decorations, as the files were written."""
     lines = ["{"]
-    head = ["title", "shots", "par", "colors"]
-    for key in head:
+    head = ["title", "shots", "par", "plan", "colors"]
+    for key in (k for k in head if k in level):
         lines.append("  %s: %s," % (json.dumps(key), json.dumps(level[key])))
     lines.append('  "arena": {')
     lines.append('    "walls": [')
@@ -99,22 +130,38 @@ def dump(level):
     return "\n".join(lines) + "\n"
 
 
-def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "assets",
-                                                                  "levels")
-    by_name = {entry["name"]: entry for entry in LEVELS}
-    if sorted(by_name) != sorted(RAMP) or len(RAMP) != len(LEVELS):
-        sys.exit("RAMP must name every layout once")
+def write_levels(out_dir, by_name, plans):
     seen = {}
     for n, entry in enumerate((by_name[name] for name in RAMP), 1):
-        level = build(n, entry)
+        level = build(n, entry, plans.get(entry["name"]))
         sig = signature(level)
         if sig in seen:
             sys.exit("level %d \"%s\" repeats level %d's layout" % (n, entry["name"], seen[sig]))
         seen[sig] = n
         with open(os.path.join(out_dir, "%02d.json" % n), "w") as f:
             f.write(dump(level))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    args = sys.argv[1:]
+    game = None
+    if args[:1] == ["--game"]:
+        if len(args) < 2:
+            sys.exit("--game needs the path of a built ricochet-paint")
+        game, args = args[1], args[2:]
+    out_dir = args[0] if args else os.path.join(here, "..", "..", "assets", "levels")
+    by_name = {entry["name"]: entry for entry in LEVELS}
+    if sorted(by_name) != sorted(RAMP) or len(RAMP) != len(LEVELS):
+        sys.exit("RAMP must name every layout once")
+    plans = read_plans()
+    write_levels(out_dir, by_name, plans)
+    if game:
+        plans = solve(game, out_dir, {n: name for n, name in enumerate(RAMP, 1)})
+        with open(PLANS, "w") as f:
+            json.dump(plans, f, indent=1, sort_keys=True)
+            f.write("\n")
+        write_levels(out_dir, by_name, plans)
     print("wrote %d levels to %s" % (len(LEVELS), os.path.normpath(out_dir)))
 
 

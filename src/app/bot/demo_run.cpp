@@ -37,11 +37,13 @@ void print_shot(std::ostream& out, const BotPlayer::Shot& s, int granted) {
 DemoResult run_demo(engine::World& world, std::ostream* out, long max_frames, float dt,
                     const std::vector<float>* plan) {
   DemoResult result;
+  std::vector<float> kept_plan;
   if (auto* info = world.find_component<LevelInfo>()) {
     result.file = info->file;
     result.title = info->title;
     result.shots_granted = info->shots;
     result.targets = info->targets;
+    kept_plan = info->plan;
   }
   const int coins_before = GameSettings::CoinsAmount();
   if (out)
@@ -59,9 +61,18 @@ DemoResult run_demo(engine::World& world, std::ostream* out, long max_frames, fl
     // The level's pieces take their places in the collision world on the first frame.
     world.step(dt);
     ++frame;
-    LevelSolver::Settings plan_only;
-    plan_only.count_first_headings = false;
-    LevelSolver::Solution solution = LevelSolver(plan_only).solve(world);
+    // The level check proves the plan a level keeps to be the solver's: solving again would
+    // find the same.
+    LevelSolver::Solution solution;
+    if (!kept_plan.empty()) {
+      solution.solved = true;
+      solution.par = static_cast<int>(kept_plan.size());
+      solution.headings = std::move(kept_plan);
+    } else {
+      LevelSolver::Settings plan_only;
+      plan_only.count_first_headings = false;
+      solution = LevelSolver(plan_only).solve(world);
+    }
     bot.follow(solution.headings);
     if (out && solution.solved)
       *out << "the solver clears it in " << solution.par

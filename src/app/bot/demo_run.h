@@ -28,7 +28,8 @@ struct DemoResult {
 
 // Lets the bot play the loaded level to its end at a fixed frame time, printing each shot and
 // the outcome to `out` (nothing when null). The bot follows `plan` (headings, one a shot), or
-// with none the level solver's plan, and plans any shot beyond it itself. After a completed
+// with none the plan the level keeps (LevelInfo::plan) or else the level solver's, and plans
+// any shot beyond it itself. After a completed
 // level it runs on until the panel has credited the coins. Stops after max_frames (0: a
 // generous cap) and says so.
 DemoResult run_demo(engine::World& world, std::ostream* out, long max_frames = 0,

@@ -81,6 +81,10 @@ void check_one(int n, const LevelData& level, LevelCheckEntry& entry) {
     if (entry.recorded_par != solution.par)
       fault("par is " + std::to_string(solution.par) + " but the file says " +
             (entry.recorded_par ? std::to_string(entry.recorded_par) : "nothing"));
+    if (level.plan != solution.headings)
+      fault(std::string(level.plan.empty() ? "keeps no plan that fits it"
+                                           : "the plan it keeps is not the solver's") +
+            "; write it with tools/levelgen/levelgen.py --game build/src/ricochet-paint");
     int spare = entry.shots_granted - solution.par;
     if (spare > allowed_spare_shots(n))
       fault("grants " + std::to_string(spare) + " shots beyond par; level " + std::to_string(n) +
@@ -160,6 +164,41 @@ std::vector<std::string> color_faults(const LevelData& level,
           by_rim ? rim : skin.path, surface, kMinPathDifference));
     }
   return faults;
+}
+
+bool solve_levels(std::ostream& out) {
+  engine::Resources resources;
+  LevelCatalog catalog(resources);
+  bool all_solved = catalog.file_count() > 0;
+  engine::Log::capture();
+  for (int n = 1; n <= catalog.file_count(); ++n) {
+    const std::string file = LevelCatalog::file_name(n);
+    auto level = load_level(resources, file);
+    if (!level) {
+      all_solved = false;
+      continue;
+    }
+    engine::World world;
+    MainMenu::LevelNumber(n - 1);
+    start_game(world);
+    world.step(kFrameTime);  // as the level check solves it
+    const LevelSolver::Solution solution = LevelSolver().solve(world, level->shots);
+    if (!solution.solved) {
+      all_solved = false;
+      continue;
+    }
+    out << "{\"file\": \"" << file << "\", \"layout\": \"" << layout_fingerprint(*level)
+        << "\", \"headings\": [";
+    for (size_t i = 0; i < solution.headings.size(); ++i) {
+      char number[32];
+      // Nine digits read back as the very same float.
+      std::snprintf(number, sizeof number, "%.9g", static_cast<double>(solution.headings[i]));
+      out << (i ? ", " : "") << number;
+    }
+    out << "]}\n";
+  }
+  engine::Log::stop_capture();
+  return all_solved;
 }
 
 bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries) {

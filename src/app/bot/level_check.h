@@ -42,4 +42,9 @@ std::vector<std::string> color_faults(const LevelData& level,
 // printing one line per level. True when every level passes.
 bool check_levels(std::ostream& out, std::vector<LevelCheckEntry>* entries = nullptr);
 
+// Solves every shipped level as the level check does and prints one JSON line per level that
+// the solver clears, {"file": ..., "layout": ..., "headings": [...]}: the plans that
+// tools/levelgen keeps with the levels. False when some level does not load or is not cleared.
+bool solve_levels(std::ostream& out);
+
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "app/desktop/frame_pacer.h"
 #include "app/desktop/game_session.h"
 #include "app/game_options.h"
+#include "app/level/game_scenes.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/sdl/desktop_device.h"
@@ -72,7 +73,7 @@ int run_desktop_game(const GameOptions& options) {
     if (screenshot && due) {
       if (!engine::sdl::save_png(*options.screenshot, width, height,
                                  session.renderer().read_pixels(width, height)))
-        return 1;
+        return end_game_process(session.world(), 1);
       const engine::gl::DrawStats& stats = session.renderer().last_frame();
       engine::Log::info("wrote " + *options.screenshot + " after " + std::to_string(frame) +
                         " frames (" + std::to_string(stats.draw_calls) + " draw calls, " +
@@ -80,7 +81,7 @@ int run_desktop_game(const GameOptions& options) {
                         " of them the interface; first frame drawn " +
                         std::to_string(first_frame_ms) + " ms after start, picture written " +
                         std::to_string(milliseconds_since_start()) + " ms after start)");
-      return 0;
+      return end_game_process(session.world(), 0);
     }
     session.show();
     played = frame;
@@ -91,7 +92,7 @@ int run_desktop_game(const GameOptions& options) {
     dt = real;
   }
   engine::Log::info("quitting after " + std::to_string(played) + " frames");
-  return 0;
+  return end_game_process(session.world(), 0);
 }
 
 }  // namespace app

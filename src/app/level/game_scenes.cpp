@@ -1,7 +1,12 @@
 #include "app/level/game_scenes.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "app/level/leaderboard_screen.h"
 #include "app/level/level_catalog.h"
@@ -9,8 +14,10 @@
 #include "app/level/menu_scene.h"
 #include "flow/main_menu.h"
 #include "platform/cloud/open_tree_database.h"
+#include "platform/cloud/scripted_tree_database.h"
 #include "platform/core/log.h"
 #include "platform/scene/world.h"
+#include "platform/storage/memory_settings_store.h"
 #include "platform/storage/open_settings_store.h"
 #include "shop/ball_shop.h"
 
@@ -68,6 +75,33 @@ void prepare_game_world(engine::World& world, const GameOptions& options) {
   else
     start_in_menu(world);
   if (options.screen == "leaderboard") open_leaderboard_when_ready();
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RP_EXIT_CHECKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RP_EXIT_CHECKS 1
+#endif
+#endif
+
+int end_game_process(engine::World& world, int code) {
+  world.settings().flush();
+  world.cloud().flush();
+  std::cout.flush();
+  std::fflush(nullptr);
+#if defined(RP_EXIT_CHECKS) || defined(__EMSCRIPTEN__)
+  return code;
+#else
+  // The files are closed, each folding its log into itself as the next start expects to find
+  // it: the two at once, as each waits on the disk.
+  std::thread scores(
+      [&world] { world.set_cloud(std::make_unique<engine::ScriptedTreeDatabase>()); });
+  world.set_settings(std::make_unique<engine::MemorySettingsStore>());
+  scores.join();
+  std::fflush(nullptr);  // whatever the closing logged
+  std::_Exit(code);
+#endif
 }
 
 }  // namespace app

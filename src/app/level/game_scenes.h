@@ -29,4 +29,11 @@ void start_game(engine::World& world);
 // level scene of the stored level number instead (start_game).
 void prepare_game_world(engine::World& world, const GameOptions& options);
 
+// Everything a run of the game does after its last frame: every store durably written and its
+// file closed (the settings, the score table on this device) and the output flushed; then the
+// process ends at once with `code`, leaving the tearing down of the scenes, threads and devices
+// to the system, which frees a process whole far faster than it is taken apart piece by piece.
+// Builds with sanitizers return `code` after the flush instead, so that their exit checks run.
+int end_game_process(engine::World& world, int code);
+
 }  // namespace app

@@ -58,9 +58,17 @@ struct LevelData {
   ArenaBox floor;
   std::vector<TargetDesc> targets;
   std::vector<DecorationDesc> decorations;
+  // The solver's plan kept with the level (one heading a shot), so that a demo need not solve
+  // it again; empty when the file has none or its plan does not fit this layout.
+  std::vector<float> plan;
 
   // The wall named "Top" (validated to exist), or nullptr.
   const ArenaBox* top_wall() const;
 };
+
+// A short text that changes whenever anything the ball's paths and hits depend on changes (the
+// walls, the start zone, the floor, the targets, the shots granted): a kept plan names the
+// layout it was solved for.
+std::string layout_fingerprint(const LevelData& level);
 
 }  // namespace app

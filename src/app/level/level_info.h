@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/component.h"
 
@@ -14,6 +15,7 @@ class LevelInfo : public engine::Component {
   std::string title;
   int shots = 0;
   int targets = 0;
+  std::vector<float> plan;  // the solver's plan kept with the level (empty: none that fits)
 };
 
 }  // namespace app

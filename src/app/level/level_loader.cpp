@@ -1,6 +1,8 @@
 #include "app/level/level_loader.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 
 #include "app/level/footprint.h"
@@ -17,6 +19,8 @@ using engine::JsonField;
 
 // No coordinate, size or speed of a level comes near this; a larger number is a typing slip.
 constexpr float kNumberLimit = 1e6f;
+// The ball's heading is held within ±75 degrees of straight ahead.
+constexpr float kMaxPlanHeading = 75;
 
 engine::Vec3 positive_size(const JsonField& f) {
   const engine::Vec3 s = f.vec3();
@@ -148,6 +152,29 @@ void check_layout(const LevelData& level, const JsonField& root) {
   }
 }
 
+// A kept plan is a shortcut, never a reason to refuse the level: one that does not read, does not
+// fit the shots granted or was solved for another layout is set aside with one line, and the
+// solver plans the shots as it would with none.
+std::vector<float> read_plan(const JsonField& f, const LevelData& level) {
+  try {
+    f.object({"layout", "headings"});
+    const JsonField headings = f["headings"];
+    const size_t count = headings.array(1);
+    if (count > static_cast<size_t>(level.shots))
+      headings.fail(std::to_string(count) + " shots but the level grants " +
+                    std::to_string(level.shots));
+    std::vector<float> plan;
+    for (size_t i = 0; i < count; ++i)
+      plan.push_back(headings.at(i).number_in(-kMaxPlanHeading, kMaxPlanHeading));
+    if (f["layout"].string() != layout_fingerprint(level))
+      f["layout"].fail("solved for another layout of the level");
+    return plan;
+  } catch (const engine::JsonFieldError& e) {
+    engine::Log::error(level.file + ": " + e.what() + "; its plan is ignored, the solver plans");
+    return {};
+  }
+}
+
 // Keeps the error to one line whatever the file's keys and texts hold.
 std::string one_line(std::string text) {
   for (char& c : text)
@@ -165,8 +192,8 @@ std::string reason(const nlohmann::json::exception& e) {
 
 LevelData read_level(const nlohmann::json& doc, const std::string& file) {
   const JsonField root(doc, "", kNumberLimit);
-  root.object(
-      {"title", "shots", "par", "rotationSpeed", "colors", "arena", "targets", "decorations"});
+  root.object({"title", "shots", "par", "rotationSpeed", "colors", "arena", "targets",
+               "decorations", "plan"});
   LevelData level;
   level.file = file;
   level.title = root.has("title") ? root["title"].string() : "";
@@ -203,6 +230,7 @@ LevelData read_level(const nlohmann::json& doc, const std::string& file) {
   }
 
   check_layout(level, root);
+  if (root.has("plan")) level.plan = read_plan(root["plan"], level);
   return level;
 }
 
@@ -232,6 +260,41 @@ std::optional<LevelData> load_level(const engine::Resources& resources, const st
   LevelParseResult result = parse_level(*text, file);
   if (!result.level) engine::Log::error(result.error);
   return std::move(result.level);
+}
+
+std::string layout_fingerprint(const LevelData& level) {
+  // FNV-1a over the numbers' bits, in file order.
+  uint64_t hash = 0xcbf29ce484222325ull;
+  auto mix = [&](const void* data, size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+  };
+  auto number = [&](float v) { mix(&v, sizeof v); };
+  auto vec = [&](const engine::Vec3& v) {
+    number(v.x);
+    number(v.y);
+    number(v.z);
+  };
+  auto box = [&](const ArenaBox& b) {
+    mix(b.name.data(), b.name.size() + 1);
+    vec(b.center);
+    vec(b.size);
+    number(b.rotation_y);
+  };
+  mix(&level.shots, sizeof level.shots);
+  for (const ArenaBox& wall : level.walls) box(wall);
+  box(level.start);
+  box(level.floor);
+  for (const TargetDesc& t : level.targets) {
+    const int shape = static_cast<int>(t.shape);
+    mix(&shape, sizeof shape);
+    vec(t.position);
+    vec(t.size);
+    number(t.rotation_y);
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
 }
 
 const ArenaBox* LevelData::top_wall() const {

@@ -16,6 +16,7 @@ void build_level_scene(engine::World& world, const LevelData& level) {
   info.title = level.title;
   info.shots = level.shots;
   info.targets = static_cast<int>(level.targets.size());
+  info.plan = level.plan;
   build_targets(world, level);
   engine::LineRenderer& guide = build_aim_guide(world, level);
   build_ball(world, level, guide);

@@ -34,6 +34,9 @@ class TreeDatabase {
   // Waits, at most `most`, until the answers to everything asked so far are ready for
   // deliver(); false at once from a backend that cannot tell.
   virtual bool wait_for_answers(std::chrono::milliseconds /*most*/) { return false; }
+  // Waits until every write asked so far is durably stored by a backend that keeps them
+  // itself (the table on this device); a remote backend's writes are the service's to keep.
+  virtual void flush() {}
 };
 
 }  // namespace engine

@@ -33,6 +33,7 @@ class EmbeddedTreeDatabase final : public TreeDatabase {
   void deliver() override;
   bool busy() const override;
   bool wait_for_answers(std::chrono::milliseconds most) override;
+  void flush() override { wait_until_idle(); }
 
   // Blocks until everything asked so far has been done and its answer is ready to deliver.
   void wait_until_idle();
