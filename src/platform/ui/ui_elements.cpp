@@ -32,8 +32,7 @@ GameObject& stretched(World& world, const std::string& name, Transform& parent) 
   return object;
 }
 
-Image& image(GameObject& object, Color color, SpritePtr sprite, bool rounded,
-             bool raycast_target) {
+Image& image(GameObject& object, Color color, SpritePtr sprite, bool rounded, bool raycast_target) {
   auto& img = object.add_component<Image>();
   img.color = color;
   img.sprite = std::move(sprite);

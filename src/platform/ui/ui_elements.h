@@ -28,8 +28,7 @@ struct Layout {
 GameObject& canvas(World& world, const std::string& name, int sort_order,
                    Transform* parent = nullptr);
 // An element placed by `layout` in its parent.
-GameObject& element(World& world, const std::string& name, Transform& parent,
-                    const Layout& layout);
+GameObject& element(World& world, const std::string& name, Transform& parent, const Layout& layout);
 // An element that fills its parent.
 GameObject& stretched(World& world, const std::string& name, Transform& parent);
 
