@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "app/level/game_identity.h"
 #include "platform/cloud/answer_json.h"
 #include "platform/cloud/database_reference.h"
 #include "platform/cloud/query_order.h"
@@ -49,7 +50,9 @@ void BM_FrameThreadTimeForA1MiBAnswer(benchmark::State& state) {
   service.answer([](const testing_support::StubService::Request&) {
     return testing_support::StubService::Answer{200, large_answer()};
   });
-  engine::HttpTreeDatabase database({service.url(), "bench-secret", 1000ms, 8000ms});
+  engine::HttpTreeDatabase::Options options{service.url(), "bench-secret", 1000ms, 8000ms};
+  options.table = app::game_identity().score_table;
+  engine::HttpTreeDatabase database(options);
   double longest = 0;
   for (auto _ : state) {
     bool arrived = false;

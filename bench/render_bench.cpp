@@ -13,6 +13,7 @@
 #include <ctime>
 #include <memory>
 
+#include "app/level/game_identity.h"
 #include "app/level/game_scenes.h"
 #include "app/level/level_catalog.h"
 #include "app/level/level_scene.h"
@@ -83,7 +84,7 @@ Setup& setup() {
         engine::sdl::WindowOptions{"bench", kWidth, kHeight, true});
     if (!s.window->ok()) return s;
     s.images = std::make_unique<engine::sdl::SdlImageSource>();
-    s.glyphs = std::make_unique<engine::sdl::TtfGlyphSource>();
+    s.glyphs = std::make_unique<engine::sdl::TtfGlyphSource>(app::game_identity().title_font);
     s.renderer = std::make_unique<engine::gl::Renderer>(s.window->gles(), RP_ASSETS_DIR, *s.images,
                                                         *s.glyphs);
     s.world = std::make_unique<engine::World>();

@@ -7,14 +7,22 @@
 #include "app/bot/level_check.h"
 #include "app/desktop_handover.h"
 #include "app/game_options.h"
+#include "app/level/game_identity.h"
 #include "app/level/game_scenes.h"
 #include "platform/core/log.h"
+#include "platform/device/device.h"
 #include "platform/scene/world.h"
 
 namespace {
 
+// A world without a window: the device of headless runs, with the game's identifier.
+void use_headless_device(engine::World& world) {
+  world.set_device(std::make_unique<engine::HeadlessDevice>(app::game_identity().application_id));
+}
+
 int run_demo(const app::GameOptions& options) {
   engine::World world;
+  use_headless_device(world);
   world.screen() = {options.width, options.height};
   app::prepare_game_world(world, options);
   app::name_demo_player();
@@ -28,6 +36,7 @@ int run_demo(const app::GameOptions& options) {
 
 int run_seed_leaderboard(const app::GameOptions& options) {
   engine::World world;
+  use_headless_device(world);
   app::prepare_game_world(world, options);
   return app::seed_leaderboard(world, std::cout);
 }

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/level/game_identity.h"
 #include "app/level/leaderboard_screen.h"
 #include "flow/toast.h"
 #include "leaderboard/leaderboard_canvas.h"
@@ -469,8 +470,13 @@ class ServiceFirst {
 class LeaderboardOnlineTest : public ServiceFirst, public LeaderboardWorld {
  protected:
   LeaderboardOnlineTest()
-      : LeaderboardWorld(std::make_unique<engine::HttpTreeDatabase>(
-            engine::HttpTreeDatabase::Options{service.url(), std::string(64, 'a')})) {}
+      : LeaderboardWorld(std::make_unique<engine::HttpTreeDatabase>(Options(service.url()))) {}
+
+  static engine::HttpTreeDatabase::Options Options(const std::string& url) {
+    engine::HttpTreeDatabase::Options options{url, std::string(64, 'a')};
+    options.table = app::game_identity().score_table;
+    return options;
+  }
 };
 
 TEST_F(LeaderboardOnlineTest, TheClientWritesAndReadsThroughTheService) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "app/level/game_identity.h"
+
 namespace testing_support {
 
 HeadlessWorld::HeadlessWorld()
@@ -12,7 +14,7 @@ HeadlessWorld::HeadlessWorld()
         return ref;
       }()),
       device([this]() -> engine::HeadlessDevice& {
-        auto d = std::make_unique<engine::HeadlessDevice>();
+        auto d = std::make_unique<engine::HeadlessDevice>(app::game_identity().application_id);
         auto& ref = *d;
         world.set_device(std::move(d));
         return ref;

@@ -6,6 +6,7 @@
 #include "ads/interstitial_ad.h"
 #include "ads/reward_video_ad.h"
 #include "app/level/ads_objects.h"
+#include "app/level/game_identity.h"
 #include "app/level/game_scenes.h"
 #include "platform/ads/test_ad_network.h"
 #include "platform/core/log.h"
@@ -20,6 +21,7 @@ constexpr float kDuckedGain = 0.2f;
 // load or show makes it turn those requests down, to try the failure paths by hand.
 std::unique_ptr<engine::TestAdNetwork> make_ad_network() {
   engine::TestAdNetworkOptions options;
+  options.game = game_identity();
   options.placements = {{BannerAd().ID(), engine::TestAdKind::Banner},
                         {InterstitialAd().ID(), engine::TestAdKind::Interstitial},
                         {RewardVideoAd().ID(), engine::TestAdKind::Rewarded}};
@@ -44,7 +46,7 @@ void set_screen(engine::World& world, const engine::sdl::Window& window) {
 
 GameSession::GameSession(const GameOptions& options, std::unique_ptr<engine::Device> device,
                          Settings settings)
-    : window_({"Ricochet Paint", options.width, options.height, settings.hidden}) {
+    : window_({game_identity().title, options.width, options.height, settings.hidden}) {
   if (!window_.ok()) return;
   world_.set_device(std::move(device));
   set_screen(world_, window_);

@@ -6,6 +6,7 @@
 
 #include "app/desktop/demo_pilot.h"
 #include "app/game_options.h"
+#include "app/level/game_identity.h"
 #include "platform/gl/renderer.h"
 #include "platform/scene/world.h"
 #include "platform/sdl/audio_mixer.h"
@@ -63,7 +64,7 @@ class GameSession {
   engine::World world_;
   const engine::TestAdNetwork* ads_ = nullptr;
   engine::sdl::SdlImageSource images_;
-  engine::sdl::TtfGlyphSource glyphs_;
+  engine::sdl::TtfGlyphSource glyphs_{game_identity().title_font};
   std::optional<engine::gl::Renderer> renderer_;
   std::optional<engine::sdl::EventPump> events_;
   std::optional<DemoPilot> pilot_;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game_options.h"
+#include "app/level/game_identity.h"
 #include "app/level/game_scenes.h"
 #include "app/level/level_catalog.h"
 #include "app/level/level_loader.h"
@@ -74,7 +75,7 @@ std::string label(int n, const LevelData& level) {
 bool render_one(engine::gl::Renderer& renderer, int n, const LevelData& level, int width,
                 int height, Picture& picture) {
   engine::World world;
-  world.set_device(std::make_unique<engine::sdl::DesktopDevice>());
+  world.set_device(std::make_unique<engine::sdl::DesktopDevice>(game_identity()));
   world.screen() = {width, height};
   MainMenu::LevelNumber(n - 1);
   start_game(world);
@@ -116,7 +117,7 @@ int render_level_previews(const GameOptions& options) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER,
               std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen");
   if (!std::getenv("SDL_AUDIODRIVER")) SDL_SetHint("SDL_AUDIODRIVER", "dummy");
-  engine::sdl::Window window({"Ricochet Paint", options.width, options.height, true});
+  engine::sdl::Window window({game_identity().title, options.width, options.height, true});
   if (!window.ok()) {
     engine::Log::error("cannot open an offscreen window for the previews: " + window.error());
     return 1;
@@ -126,7 +127,7 @@ int render_level_previews(const GameOptions& options) {
   engine::Resources resources;
   LevelCatalog catalog(resources);
   const engine::sdl::SdlImageSource images;
-  engine::sdl::TtfGlyphSource glyphs;
+  engine::sdl::TtfGlyphSource glyphs(game_identity().title_font);
   engine::gl::Renderer renderer(window.gles(), resources.root(), images, glyphs);
   const int count = catalog.file_count();
   if (count == 0) {

@@ -12,6 +12,7 @@
 #include "app/desktop/game_session.h"
 #include "app/game_options.h"
 #include "app/level/game_scenes.h"
+#include "app/level/game_identity.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
 #include "platform/sdl/desktop_device.h"
@@ -41,7 +42,7 @@ int run_desktop_game(const GameOptions& options) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER,
                 std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "offscreen");
   }
-  auto device = std::make_unique<engine::sdl::DesktopDevice>();
+  auto device = std::make_unique<engine::sdl::DesktopDevice>(game_identity());
   device->set_document_folder(engine::Resources().root());
   // A screenshot makes no sound: no audio device is opened (closing one waits on its thread).
   // The bot plays only for a screenshot: plain --demo runs headless, without this window.

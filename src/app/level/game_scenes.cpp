@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "app/level/game_identity.h"
 #include "app/level/leaderboard_screen.h"
 #include "app/level/level_catalog.h"
 #include "app/level/level_scene.h"
@@ -56,12 +57,12 @@ uint32_t world_seed(const GameOptions& options) {
 void prepare_game_world(engine::World& world, const GameOptions& options) {
   world.random().seed(world_seed(options));
   engine::Log::info("Assets: using " + world.resources().root().string());
-  engine::SettingsStoreOptions store;
+  engine::SettingsStoreOptions store{.data_dir = {}, .game = game_identity()};
   if (options.data_dir) store.data_dir = *options.data_dir;
   world.set_settings(engine::open_settings_store(store));
   world.set_cloud(
       engine::open_tree_database({store.data_dir, options.leaderboard.value_or(std::string()),
-                                  options.leaderboard_ca.value_or(std::string())},
+                                  options.leaderboard_ca.value_or(std::string()), game_identity()},
                                  world.settings()));
   if (options.level) MainMenu::LevelNumber(*options.level - 1);
   if (options.screen == "shop") {

@@ -9,45 +9,6 @@
 
 namespace app::ui {
 
-engine::GameObject& canvas(engine::World& world, const std::string& name, int sort_order,
-                           engine::Transform* parent) {
-  auto& object = world.create_object(name, parent);
-  object.set_layer(engine::Layers::kUI);
-  object.add_component<engine::Canvas>().sort_order = sort_order;
-  object.add_component<engine::RectTransform>().stretch();
-  return object;
-}
-
-engine::GameObject& element(engine::World& world, const std::string& name,
-                            engine::Transform& parent, const Layout& layout) {
-  auto& object = world.create_object(name, &parent);
-  object.set_layer(engine::Layers::kUI);
-  auto& rect = object.add_component<engine::RectTransform>();
-  rect.set_anchors(layout.anchor, layout.anchor);
-  rect.pivot = layout.pivot;
-  rect.size_delta = layout.size;
-  rect.anchored_position = layout.position;
-  return object;
-}
-
-engine::GameObject& stretched(engine::World& world, const std::string& name,
-                              engine::Transform& parent) {
-  auto& object = world.create_object(name, &parent);
-  object.set_layer(engine::Layers::kUI);
-  object.add_component<engine::RectTransform>().stretch();
-  return object;
-}
-
-engine::Image& image(engine::GameObject& object, engine::Color color, engine::SpritePtr sprite,
-                     bool rounded, bool raycast_target) {
-  auto& img = object.add_component<engine::Image>();
-  img.color = color;
-  img.sprite = std::move(sprite);
-  img.rounded = rounded;
-  img.raycast_target = raycast_target;
-  return img;
-}
-
 engine::Button& button(engine::World& world, const std::string& name, engine::Transform& parent,
                        const Layout& layout, const std::string& caption, engine::Color color,
                        std::function<void()> on_click) {

@@ -10,17 +10,18 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_elements.h"
 
 namespace app::ui {
 
-// Interface objects sit on the layer "UI" (so GameSettings.PointerOverUI sees them) and carry a
-// layout rectangle. Positions and sizes are canvas units on the 1080 x 1920 reference screen.
-struct Layout {
-  engine::Vec2 anchor{0.5f, 0.5f};
-  engine::Vec2 position{0, 0};
-  engine::Vec2 size{100, 100};
-  engine::Vec2 pivot{0.5f, 0.5f};
-};
+// The engine's building blocks (layer "UI", so GameSettings.PointerOverUI sees them; canvas
+// units on the 1080 x 1920 reference screen), and the game's own widgets built from them.
+using engine::ui::canvas;
+using engine::ui::element;
+using engine::ui::image;
+using engine::ui::label;
+using engine::ui::Layout;
+using engine::ui::stretched;
 
 namespace colors {
 inline constexpr engine::Color kWhite{1, 1, 1, 1};
@@ -33,29 +34,6 @@ inline constexpr engine::Color kCoral{1, 0.38f, 0.4f, 1};
 inline constexpr engine::Color kSky{0.35f, 0.62f, 1, 1};
 }  // namespace colors
 
-engine::GameObject& canvas(engine::World& world, const std::string& name, int sort_order,
-                           engine::Transform* parent = nullptr);
-engine::GameObject& element(engine::World& world, const std::string& name,
-                            engine::Transform& parent, const Layout& layout);
-// An element that fills its parent.
-engine::GameObject& stretched(engine::World& world, const std::string& name,
-                              engine::Transform& parent);
-
-engine::Image& image(engine::GameObject& object, engine::Color color,
-                     engine::SpritePtr sprite = nullptr, bool rounded = false,
-                     bool raycast_target = true);
-template <class TextType = engine::Text>
-TextType& label(engine::GameObject& object, const std::string& text, float font_size,
-                engine::Color color = colors::kWhite, const std::string& font = "body",
-                engine::TextAlignment alignment = engine::TextAlignment::Center) {
-  auto& t = object.add_component<TextType>();
-  t.text = text;
-  t.font_size = font_size;
-  t.color = color;
-  t.font = font;
-  t.alignment = alignment;
-  return t;
-}
 // A button (the shipped button picture in `color`) with a caption. Its ClickAnimation shrinks
 // it while pressed and, on the click, runs its Button's on_click (here `on_click`, if given)
 // and plays the click sound.

@@ -13,6 +13,7 @@
 
 #include "app/desktop/game_session.h"
 #include "app/game_options.h"
+#include "app/level/game_identity.h"
 #include "app/web/page_status.h"
 #include "platform/core/log.h"
 #include "platform/core/resources.h"
@@ -87,7 +88,7 @@ std::optional<int> page_number(const char* name, int low, int high) {
 // banner, which arrives after a time of the clock, out of a compared frame).
 void read_page_settings() {
   if (auto leaderboard = page_setting("leaderboard"))
-    setenv("RICOCHET_PAINT_LEADERBOARD", leaderboard->c_str(), 1);
+    setenv(app::game_identity().variable("LEADERBOARD").c_str(), leaderboard->c_str(), 1);
   if (auto ads_fail = page_setting("adsFail"))
     setenv("RICOCHET_PAINT_ADS_FAIL", ads_fail->c_str(), 1);
   g_options.level = page_number("level", 1, 999);
@@ -101,7 +102,9 @@ void start_game() {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   g_session = std::make_unique<app::GameSession>(
-      g_options, std::make_unique<engine::web::WebDevice>(engine::Resources().root()),
+      g_options,
+      std::make_unique<engine::web::WebDevice>(app::game_identity().application_id,
+                                               engine::Resources().root()),
       app::GameSession::Settings{.demo_pilot = g_options.demo});
   if (!g_session->ok()) {
     engine::Log::error("cannot start the game: " + g_session->error());
@@ -117,7 +120,7 @@ void start_game() {
 int main() {
   setenv("XDG_DATA_HOME", kDataHome, 1);
   read_page_settings();
-  engine::web::BrowserStorage::mount(kDataHome, start_game);
+  engine::web::BrowserStorage::mount(kDataHome, app::game_identity().folder, start_game);
   // The game starts once the stored files are read; the page stays alive for it.
   emscripten_exit_with_live_runtime();
   return 0;

@@ -15,7 +15,8 @@ std::optional<TestAdFailure> test_ad_failure_named(std::string_view name) {
   return std::nullopt;
 }
 
-TestAdNetwork::TestAdNetwork(TestAdNetworkOptions options) : options_(std::move(options)) {
+TestAdNetwork::TestAdNetwork(TestAdNetworkOptions options)
+    : options_(std::move(options)), overlay_(options_.game) {
   for (const auto& [id, kind] : options_.placements) placements_.emplace(id, Placement{kind});
 }
 

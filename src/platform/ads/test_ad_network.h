@@ -31,6 +31,8 @@ struct TestAdNetworkOptions {
   TestAdFailure failure = TestAdFailure::None;
   // Opened by a click on an ad; empty: the game's own store page.
   std::string click_address;
+  // The game the house ads show.
+  GameIdentity game{};
 };
 
 // An ad network of our own for the desktop game, standing in for a commercial network in test

@@ -8,6 +8,7 @@
 #include "platform/scene/world.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/graphic.h"
+#include "platform/ui/ui_elements.h"
 
 namespace engine {
 namespace {
@@ -33,50 +34,15 @@ constexpr float kLoopSeconds = 3.2f;
 constexpr float kBlockSize = 130;
 constexpr float kBallSize = 72;
 
-GameObject& element(World& world, const char* name, Transform& parent, Vec2 anchor, Vec2 position,
-                    Vec2 size, Vec2 pivot = {0.5f, 0.5f}) {
-  GameObject& object = world.create_object(name, &parent);
-  object.set_layer(Layers::kUI);
-  auto& rect = object.add_component<RectTransform>();
-  rect.set_anchors(anchor, anchor);
-  rect.pivot = pivot;
-  rect.anchored_position = position;
-  rect.size_delta = size;
-  return object;
-}
-
-GameObject& stretched(World& world, const char* name, Transform& parent) {
-  GameObject& object = world.create_object(name, &parent);
-  object.set_layer(Layers::kUI);
-  object.add_component<RectTransform>().stretch();
-  return object;
-}
-
-Image& image(GameObject& object, Color color, bool rounded, bool raycast_target = true) {
-  auto& img = object.add_component<Image>();
-  img.color = color;
-  img.rounded = rounded;
-  img.raycast_target = raycast_target;
-  return img;
-}
-
-Text& label(GameObject& object, const std::string& text, float size, Color color,
-            const char* font = "body", TextAlignment alignment = TextAlignment::Center) {
-  auto& t = object.add_component<Text>();
-  t.text = text;
-  t.font_size = size;
-  t.color = color;
-  t.font = font;
-  t.alignment = alignment;
-  return t;
-}
+using ui::label;
+using ui::stretched;
 
 // A rounded control with a caption filling it.
 GameObject& control(World& world, const char* name, Transform& parent, Vec2 anchor, Vec2 position,
                     Vec2 size, Color face, const std::string& caption, float caption_size,
                     Text** caption_out = nullptr) {
-  GameObject& object = element(world, name, parent, anchor, position, size);
-  image(object, face, true);
+  GameObject& object = ui::element(world, name, parent, {anchor, position, size});
+  ui::image(object, face, nullptr, true);
   GameObject& text = stretched(world, "Caption", object.transform());
   Text& t = label(text, caption, caption_size, kWhite, "title");
   if (caption_out) *caption_out = &t;
@@ -103,54 +69,60 @@ void TestAdOverlay::build(World& world) {
   Transform& top = root.transform();
 
   // The banner: an app card for the game itself.
-  GameObject& banner = element(world, "Test Banner", top, {0.5f, 0}, {0, 0}, {1000, 150});
-  image(banner, kBannerCard, true);
+  GameObject& banner = ui::element(world, "Test Banner", top, {{0.5f, 0}, {0, 0}, {1000, 150}});
+  ui::image(banner, kBannerCard, nullptr, true);
   banner_ = banner;
   banner_rect_ = banner.get_component<RectTransform>();
-  GameObject& icon = element(world, "Icon", banner.transform(), {0, 0.5f}, {85, 0}, {110, 110});
-  image(icon, kPaints[0], true, false);
-  label(element(world, "Title", banner.transform(), {0, 0.5f}, {165, 20}, {560, 60}, {0, 0.5f}),
-        "Ricochet Paint", 46, kInk, "title", TextAlignment::Left);
-  label(element(world, "Line", banner.transform(), {0, 0.5f}, {165, -32}, {560, 44}, {0, 0.5f}),
-        "One shot. Every block painted.", 30, kMuted, "body", TextAlignment::Left);
+  GameObject& icon =
+      ui::element(world, "Icon", banner.transform(), {{0, 0.5f}, {85, 0}, {110, 110}});
+  ui::image(icon, kPaints[0], nullptr, true, false);
+  label(
+      ui::element(world, "Title", banner.transform(), {{0, 0.5f}, {165, 20}, {560, 60}, {0, 0.5f}}),
+      title_, 46, kInk, "title", TextAlignment::Left);
+  label(
+      ui::element(world, "Line", banner.transform(), {{0, 0.5f}, {165, -32}, {560, 44}, {0, 0.5f}}),
+      tagline_, 30, kMuted, "body", TextAlignment::Left);
   control(world, "Install", banner.transform(), {1, 0.5f}, {-115, 0}, {180, 90}, kGreen, "PLAY",
           40);
   banner_tag_ =
-      &label(element(world, "Tag", banner.transform(), {1, 1}, {-16, -8}, {420, 30}, {1, 1}), "",
-             22, kMuted, "body", TextAlignment::Right);
+      &label(ui::element(world, "Tag", banner.transform(), {{1, 1}, {-16, -8}, {420, 30}, {1, 1}}),
+             "", 22, kMuted, "body", TextAlignment::Right);
 
   // The full-screen ad.
   GameObject& full = stretched(world, "Test Full Screen Ad", top);
   full_ = full;
-  image(full, kBackdrop, false);
+  ui::image(full, kBackdrop, nullptr, false);
   headline_ =
-      &label(element(world, "Headline", full.transform(), {0.5f, 1}, {0, -310}, {1000, 150}),
-             "RICOCHET PAINT", 104, kGold, "title");
-  GameObject& stage = element(world, "Stage", full.transform(), {0.5f, 0.5f}, {0, 60}, {900, 900});
-  image(stage, kStage, true);
+      &label(ui::element(world, "Headline", full.transform(), {{0.5f, 1}, {0, -310}, {1000, 150}}),
+             headline_text_, 104, kGold, "title");
+  GameObject& stage =
+      ui::element(world, "Stage", full.transform(), {{0.5f, 0.5f}, {0, 60}, {900, 900}});
+  ui::image(stage, kStage, nullptr, true);
   stage_ = stage;
   for (size_t i = 1; i + 1 < kRoute.size(); ++i) {
-    GameObject& block = element(world, "Block", stage.transform(), {0.5f, 0.5f}, kRoute[i],
-                                {kBlockSize, kBlockSize});
-    blocks_.push_back(&image(block, kUnpainted, true, false));
+    GameObject& block = ui::element(world, "Block", stage.transform(),
+                                    {{0.5f, 0.5f}, kRoute[i], {kBlockSize, kBlockSize}});
+    blocks_.push_back(&ui::image(block, kUnpainted, nullptr, true, false));
   }
-  GameObject& ball =
-      element(world, "Ball", stage.transform(), {0.5f, 0.5f}, kRoute[0], {kBallSize, kBallSize});
-  ball_image_ = &image(ball, kPaints[0], true, false);
+  GameObject& ball = ui::element(world, "Ball", stage.transform(),
+                                 {{0.5f, 0.5f}, kRoute[0], {kBallSize, kBallSize}});
+  ball_image_ = &ui::image(ball, kPaints[0], nullptr, true, false);
   ball_ = ball.get_component<RectTransform>();
-  status_ = &label(element(world, "Status", full.transform(), {0.5f, 0}, {0, 490}, {1000, 70}), "",
-                   46, kWhite);
+  status_ =
+      &label(ui::element(world, "Status", full.transform(), {{0.5f, 0}, {0, 490}, {1000, 70}}), "",
+             46, kWhite);
   call_to_action_ = control(world, "Play Free", full.transform(), {0.5f, 0}, {0, 340}, {560, 140},
                             kGreen, "PLAY FREE", 60);
   GameObject& progress =
-      element(world, "Progress", full.transform(), {0.5f, 0}, {0, 200}, {900, 18});
-  image(progress, {1, 1, 1, 0.18f}, false, false);
+      ui::element(world, "Progress", full.transform(), {{0.5f, 0}, {0, 200}, {900, 18}});
+  ui::image(progress, {1, 1, 1, 0.18f}, nullptr, false, false);
   progress_ = progress;
   GameObject& fill = stretched(world, "Fill", progress.transform());
-  progress_fill_ = &image(fill, kPaints[1], false, false);
+  progress_fill_ = &ui::image(fill, kPaints[1], nullptr, false, false);
   progress_fill_->type = Image::Type::Filled;
-  full_tag_ = &label(element(world, "Tag", full.transform(), {0, 0}, {40, 50}, {800, 40}, {0, 0}),
-                     "", 28, kMuted, "body", TextAlignment::Left);
+  full_tag_ =
+      &label(ui::element(world, "Tag", full.transform(), {{0, 0}, {40, 50}, {800, 40}, {0, 0}}), "",
+             28, kMuted, "body", TextAlignment::Left);
   Text* timer_text = nullptr;
   timer_ = control(world, "Countdown", full.transform(), {0, 1}, {110, -110}, {120, 120}, kControl,
                    "", 54, &timer_text);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/ads/ad_types.h"
+#include "platform/core/game_identity.h"
 #include "platform/core/math.h"
 #include "platform/core/object.h"
 #include "platform/ui/rect_transform.h"
@@ -37,14 +38,15 @@ enum class TestAdArea { None, Banner, Ad, Close, Skip, Countdown };
 
 // The test-ad network's pictures as ordinary interface objects on a canvas above everything
 // (kept across scene loads), so the interface renderer draws them: a banner strip, and a
-// full-screen house ad for the game itself, as an interstitial card or as a short "video" of a
-// ball painting blocks, with its countdown, progress bar and skip control. Hit areas are the
-// laid-out rectangles of those objects.
+// full-screen house ad for the game itself (its title and tagline, as the game names them), as an
+// interstitial card or as a short "video" of a ball painting blocks, with its countdown, progress
+// bar and skip control. Hit areas are the laid-out rectangles of those objects.
 class TestAdOverlay {
  public:
   static constexpr int kSortOrder = 1000;
 
-  TestAdOverlay() = default;
+  explicit TestAdOverlay(const GameIdentity& game = {})
+      : title_(game.title), tagline_(game.tagline), headline_text_(game.headline()) {}
   TestAdOverlay(const TestAdOverlay&) = delete;
   TestAdOverlay& operator=(const TestAdOverlay&) = delete;
 
@@ -66,6 +68,7 @@ class TestAdOverlay {
   void animate_video(float elapsed);
   static bool shown(const Ref<GameObject>& object);
 
+  std::string title_, tagline_, headline_text_;
   Ref<GameObject> root_;
   // Banner
   Ref<GameObject> banner_;

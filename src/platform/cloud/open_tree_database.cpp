@@ -18,21 +18,29 @@ bool is_web_address(std::string_view url) {
   return url.starts_with("http://") || url.starts_with("https://");
 }
 
+// The game's variable `name`; none when the game names no variables or it is unset.
+const char* variable(const GameIdentity& game, const char* name) {
+  if (game.environment_prefix.empty()) return nullptr;
+  return std::getenv(game.variable(name).c_str());
+}
+
 }  // namespace
 
 std::unique_ptr<TreeDatabase> open_tree_database(const TreeDatabaseOptions& options,
                                                  SettingsStore& settings) {
   std::string url = options.service_url;
   if (url.empty())
-    if (const char* from_environment = std::getenv("RICOCHET_PAINT_LEADERBOARD"))
+    if (const char* from_environment = variable(options.game, "LEADERBOARD"))
       url = from_environment;
   if (!url.empty()) {
     if (is_web_address(url)) {
       Log::info("Leaderboard: using the online service at " + url);
       HttpTreeDatabase::Options http{url, installation_secret(settings)};
+      http.table = options.game.score_table;
+      http.user_agent = options.game.folder;
       http.ca_file = options.service_ca_file;
       if (http.ca_file.empty())
-        if (const char* from_environment = std::getenv("RICOCHET_PAINT_LEADERBOARD_CA"))
+        if (const char* from_environment = variable(options.game, "LEADERBOARD_CA"))
           http.ca_file = from_environment;
       return std::make_unique<HttpTreeDatabase>(std::move(http));
     }
@@ -40,7 +48,7 @@ std::unique_ptr<TreeDatabase> open_tree_database(const TreeDatabaseOptions& opti
         "Leaderboard: the service address must start with http:// or https://; using "
         "the score table on this device");
   }
-  const std::filesystem::path settings_file = settings_file_path({options.data_dir});
+  const std::filesystem::path settings_file = settings_file_path({options.data_dir, options.game});
   if (settings_file.empty()) {
     Log::error("Leaderboard: no folder to keep the score table in; scores are kept in memory");
     return std::make_unique<ScriptedTreeDatabase>(DependencyStatus::Available);

@@ -17,7 +17,7 @@ std::filesystem::path default_root() {
   auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
 #ifdef RP_INSTALLED_ASSETS
-    // An installed game: bin/ricochet-paint finds share/ricochet-paint/ beside bin/, wherever
+    // An installed game: bin/GAME finds share/GAME/ (RP_INSTALLED_ASSETS) beside bin/, wherever
     // the tree was put or moved to.
     const auto installed = (exe.parent_path() / RP_INSTALLED_ASSETS).lexically_normal();
     if (std::filesystem::is_directory(installed / "resources", ec)) return installed;

@@ -8,7 +8,7 @@
 namespace engine {
 
 // Files the game ships in assets/, found by name. The folder is $RP_ASSETS_DIR when set, else
-// the installed share/ricochet-paint/ beside the executable's bin/, else an assets/ folder in
+// the installed game's share/ folder beside the executable's bin/, else an assets/ folder in
 // one of the executable's parent folders (a build tree), else the source tree's assets/.
 class Resources {
  public:

@@ -39,6 +39,8 @@ struct HttpTreeDatabase::Transfer {
 HttpTreeDatabase::HttpTreeDatabase(Options options) : options_(std::move(options)) {
   while (!options_.base_url.empty() && options_.base_url.back() == '/')
     options_.base_url.pop_back();
+  refuse_plain_http_elsewhere();
+  if (!unavailable_.empty()) return;
   curl_ = CurlLibrary::load(options_.library, unavailable_);
   if (!curl_) {
     unavailable_ = "libcurl is not available (" + unavailable_ + ")";
@@ -46,8 +48,14 @@ HttpTreeDatabase::HttpTreeDatabase(Options options) : options_(std::move(options
     return;
   }
   multi_ = curl_->multi_init();
+  if (!multi_) {
+    curl_ = nullptr;
+    unavailable_ = "libcurl could not start its transfers (out of memory)";
+    Log::error("Leaderboard service: " + unavailable_);
+    return;
+  }
   // A few kept-alive connections carry everything; a burst of writes (seeding) waits its turn
-  // instead of opening a connection each.
+  // instead of opening a connection each. Without the limit it still works, only less politely.
   curl_->multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, 4L);
 }
 
@@ -61,42 +69,57 @@ HttpTreeDatabase::~HttpTreeDatabase() {
 void HttpTreeDatabase::start(const std::string& method, const std::string& target, std::string body,
                              Finish finish) {
   CURL* easy = curl_ ? curl_->easy_init() : nullptr;
-  if (!easy) {
-    Reply reply;
-    reply.error = curl_ ? "out of memory" : unavailable_;
-    refused_.push_back([reply, finish = std::move(finish)]() mutable { finish(reply); });
-    return;
-  }
+  if (!easy) return refuse(curl_ ? "out of memory" : unavailable_, std::move(finish));
   auto transfer = std::make_unique<Transfer>(*curl_);
-  transfer->finish = std::move(finish);
   transfer->easy = easy;
   const CurlLibrary& curl = *curl_;
+  // The first set-up step that fails fails the request: it is never sent half set up.
+  std::string failed;
+  const auto set = [&](const char* what, CURLoption option, auto value) {
+    if (!failed.empty()) return;
+    if (const CURLcode code = curl.easy_setopt(easy, option, value); code != CURLE_OK)
+      failed = std::string(what) + ": " + curl.easy_strerror(code);
+  };
+  const auto header = [&](const std::string& line) {
+    if (!failed.empty()) return;
+    if (curl_slist* longer = curl.slist_append(transfer->headers, line.c_str()))
+      transfer->headers = longer;
+    else
+      failed = "a header: out of memory";
+  };
   const std::string url = options_.base_url + target;
-  curl.easy_setopt(easy, CURLOPT_URL, url.c_str());
-  curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl.easy_setopt(easy, CURLOPT_PATH_AS_IS, 1L);  // the escaped path goes out exactly
-  curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl.easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl.easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  if (!options_.ca_file.empty()) curl.easy_setopt(easy, CURLOPT_CAINFO, options_.ca_file.c_str());
-  curl.easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS,
-                   static_cast<long>(options_.connect_timeout.count()));
-  curl.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
-  curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::receive);
-  curl.easy_setopt(easy, CURLOPT_WRITEDATA, transfer.get());
-  curl.easy_setopt(easy, CURLOPT_USERAGENT, "ricochet-paint");
-  transfer->headers = curl.slist_append(transfer->headers, "Accept: application/json");
+  set("the address", CURLOPT_URL, url.c_str());
+  set("the protocols", CURLOPT_PROTOCOLS_STR, "http,https");
+  set("the path", CURLOPT_PATH_AS_IS, 1L);  // the escaped path goes out exactly
+  set("signals", CURLOPT_NOSIGNAL, 1L);
+  set("certificate checks", CURLOPT_SSL_VERIFYPEER, 1L);
+  set("certificate checks", CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!options_.ca_file.empty()) set("the CA file", CURLOPT_CAINFO, options_.ca_file.c_str());
+  set("the time-outs", CURLOPT_CONNECTTIMEOUT_MS,
+      static_cast<long>(options_.connect_timeout.count()));
+  set("the time-outs", CURLOPT_TIMEOUT_MS, static_cast<long>(options_.timeout.count()));
+  set("the answer's reader", CURLOPT_WRITEFUNCTION, &Transfer::receive);
+  set("the answer's reader", CURLOPT_WRITEDATA, transfer.get());
+  if (!options_.user_agent.empty())
+    set("the user agent", CURLOPT_USERAGENT, options_.user_agent.c_str());
+  header("Accept: application/json");
   if (method == "PUT") {
     transfer->request_body = std::move(body);
-    curl.easy_setopt(easy, CURLOPT_CUSTOMREQUEST, "PUT");
-    curl.easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->request_body.c_str());
-    curl.easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->request_body.size()));
-    transfer->headers = curl.slist_append(transfer->headers, "Content-Type: application/json");
-    const std::string authorization = "Authorization: Bearer " + options_.secret;
-    transfer->headers = curl.slist_append(transfer->headers, authorization.c_str());
+    set("the method", CURLOPT_CUSTOMREQUEST, "PUT");
+    set("the body", CURLOPT_POSTFIELDS, transfer->request_body.c_str());
+    set("the body", CURLOPT_POSTFIELDSIZE, static_cast<long>(transfer->request_body.size()));
+    header("Content-Type: application/json");
+    header("Authorization: Bearer " + options_.secret);
   }
-  curl.easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
-  curl.multi_add_handle(multi_, easy);
+  set("the headers", CURLOPT_HTTPHEADER, transfer->headers);
+  if (failed.empty())
+    if (const CURLMcode code = curl.multi_add_handle(multi_, easy); code != CURLM_OK)
+      failed = "starting it: libcurl multi error " + std::to_string(static_cast<int>(code));
+  if (!failed.empty()) {
+    // The transfer and its handle go now; the answer, a failure, comes from deliver().
+    return refuse("the request could not be set up (" + failed + ")", std::move(finish));
+  }
+  transfer->finish = std::move(finish);
   transfers_.push_back(std::move(transfer));
 }
 

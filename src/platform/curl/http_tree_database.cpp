@@ -3,8 +3,10 @@
 
 #include "platform/curl/http_tree_database.h"
 
+#include <cctype>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <system_error>
 
 #include "platform/cloud/answer_json.h"
@@ -14,10 +16,53 @@
 namespace engine {
 namespace {
 
-constexpr const char* kTable = "Leaderboard Scores";
+// Whether `text` is a decimal number from 0 to 255 as an address part.
+bool address_part(std::string_view text) {
+  if (text.empty() || text.size() > 3) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= 255;
+}
 
-bool is_score_field(const std::string& key) {
-  return key == "S" || key == "C";
+// Whether the authority (host and port, of "http://host:port/...") names this machine.
+// Deliberately narrow: localhost, 127.x.y.z as four decimal parts and [::1], each with an
+// optional port; user information, other spellings of an address and names that end in
+// "localhost" are not this machine here.
+bool names_this_machine(std::string_view authority) {
+  std::string host;
+  if (authority.starts_with("[")) {
+    const size_t close = authority.find(']');
+    if (close == std::string_view::npos) return false;
+    host = authority.substr(0, close + 1);
+    authority.remove_prefix(close + 1);
+  } else {
+    const size_t colon = authority.find(':');
+    host = authority.substr(0, colon);
+    authority.remove_prefix(colon == std::string_view::npos ? authority.size() : colon);
+  }
+  if (!authority.empty()) {  // a port: ":" and digits
+    if (authority.size() < 2 || authority.size() > 6 || authority[0] != ':') return false;
+    for (char c : authority.substr(1))
+      if (c < '0' || c > '9') return false;
+  }
+  for (char& c : host) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (host == "localhost" || host == "[::1]") return true;
+  std::string_view rest = host;
+  for (int part = 0; part < 4; ++part) {
+    const size_t dot = rest.find('.');
+    const std::string_view piece = rest.substr(0, dot);
+    if (!address_part(piece) || (part == 0 && piece != "127")) return false;
+    if (part < 3) {
+      if (dot == std::string_view::npos) return false;
+      rest.remove_prefix(dot + 1);
+    } else if (dot != std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // A key as one path segment. Dots are unreserved, so "." and ".." would stay dot segments
@@ -33,6 +78,31 @@ std::string path_segment(const std::string& key) {
 }
 
 }  // namespace
+
+void HttpTreeDatabase::refuse_plain_http_elsewhere() {
+  constexpr std::string_view kPlain = "http://";
+  const std::string_view url = options_.base_url;
+  if (url.size() < kPlain.size()) return;
+  std::string scheme(url.substr(0, kPlain.size()));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (scheme != kPlain) return;
+  std::string_view authority = url.substr(kPlain.size());
+  authority = authority.substr(0, authority.find_first_of("/?#"));
+  if (names_this_machine(authority)) return;
+  // Neither the address (it may hold a password) nor the secret goes into the log.
+  unavailable_ =
+      "plain http to another machine would carry this installation's secret unencrypted; the "
+      "service is used only over https, or over http to this machine";
+  Log::error("Leaderboard service: " + unavailable_ + "; the online leaderboard is off");
+}
+
+void HttpTreeDatabase::refuse(std::string why, Finish finish) {
+  refused_.push_back([why = std::move(why), finish = std::move(finish)]() mutable {
+    Reply reply;
+    reply.error = std::move(why);
+    finish(reply);
+  });
+}
 
 void HttpTreeDatabase::check_dependencies(StatusCallback done) {
   start("GET", "/health", {}, [this, done = std::move(done)](Reply& reply) {
@@ -65,7 +135,9 @@ void HttpTreeDatabase::check_dependencies(StatusCallback done) {
 }
 
 void HttpTreeDatabase::set_value(const TreePath& path, int64_t value) {
-  if (path.size() != 3 || path[0] != kTable || !is_score_field(path[2])) {
+  const GameIdentity::ScoreTable& table = options_.table;
+  if (path.size() != 3 || table.name.empty() || path[0] != table.name ||
+      !table.has_field(path[2])) {
     Log::error(
         "Leaderboard service: keeps only scores and countries; a write elsewhere is dropped");
     return;
@@ -82,19 +154,27 @@ void HttpTreeDatabase::set_value(const TreePath& path, int64_t value) {
 }
 
 void HttpTreeDatabase::get_value(const TreeQuery& query, ReadCallback done) {
-  const bool supported = query.path.size() == 1 && query.path[0] == kTable &&
-                         query.order_by_child == "S" && query.limit_to_last &&
+  const GameIdentity::ScoreTable& table = options_.table;
+  const std::string& order_by = table.order_by();
+  const bool supported = query.path.size() == 1 && !table.name.empty() &&
+                         query.path[0] == table.name && !order_by.empty() &&
+                         query.order_by_child == order_by && query.limit_to_last &&
                          *query.limit_to_last > 0;
+  const std::string name = table.name;
   if (!supported) {
-    Log::error("Leaderboard service: answers only the top scores by S; the read fails");
-    refused_.push_back([done = std::move(done)] { done(false, DataSnapshot(kTable, nullptr)); });
+    Log::error("Leaderboard service: answers only the top scores by " + order_by +
+               "; the read fails");
+    refused_.push_back(
+        [name, done = std::move(done)] { done(false, DataSnapshot(name, nullptr)); });
     return;
   }
-  start("GET", "/scores?orderBy=S&limitToLast=" + std::to_string(*query.limit_to_last), {},
-        [this, query, done = std::move(done)](Reply& reply) {
+  start("GET",
+        "/scores?orderBy=" + path_segment(order_by) +
+            "&limitToLast=" + std::to_string(*query.limit_to_last),
+        {}, [this, query, name, done = std::move(done)](Reply& reply) {
           auto failed = [&](const std::string& why) {
             Log::error("Leaderboard service: the read failed: " + why);
-            done(false, DataSnapshot(kTable, nullptr));
+            done(false, DataSnapshot(name, nullptr));
           };
           if (!reply.completed) return failed(reply.error);
           if (reply.status != 200) return failed("HTTP " + std::to_string(reply.status));
@@ -104,20 +184,19 @@ void HttpTreeDatabase::get_value(const TreeQuery& query, ReadCallback done) {
           };
           auto read = std::make_shared<Read>();
           read_later(
-              [read, query, body = std::move(reply.body)] {
+              [read, query, fields = options_.table.fields, body = std::move(reply.body)] {
                 // The service's order is not trusted: ordered again here, its ties kept, and
                 // only the children asked for are kept.
-                static const std::vector<std::string> kFields = {"S", "C"};
-                read->children = read_ordered_children(body, query, kFields, read->why);
+                read->children = read_ordered_children(body, query, fields, read->why);
               },
-              [read, done] {
+              [read, name, done] {
                 if (!read->children) {
                   Log::error("Leaderboard service: the read failed: " + read->why);
-                  return done(false, DataSnapshot(kTable, nullptr));
+                  return done(false, DataSnapshot(name, nullptr));
                 }
                 // No table yet, or an empty one.
                 if (read->children->empty()) *read->children = nullptr;
-                done(true, DataSnapshot(kTable, std::move(*read->children)));
+                done(true, DataSnapshot(name, std::move(*read->children)));
               });
         });
 }

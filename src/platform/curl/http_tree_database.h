@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/cloud/tree_database.h"
+#include "platform/core/game_identity.h"
 
 namespace engine {
 
@@ -21,12 +22,17 @@ struct CurlLibrary;
 // time-out and an answer is at most 1 MiB. Answers are read (parsed, checked and ordered) on
 // a worker thread of their own (by the next deliver() where threads are absent), and handed back to
 // the frame loop by a later deliver(), so a large or hostile answer never holds a frame. The
-// service keeps one table: children of "Leaderboard Scores" with the integer children "S" and "C",
-// read as the top N by "S".
+// service keeps one table (Options::table): its children, each with the table's integer fields,
+// read as the top N by the first field. A request that cannot be set up fails as any other,
+// from a later deliver().
 //
-//   GET {base}/health                             the dependency check
-//   PUT {base}/scores/{key}/S and .../C           a score or a country, with the secret
-//   GET {base}/scores?orderBy=S&limitToLast=N     the top N
+//   GET {base}/health                                   the dependency check
+//   PUT {base}/scores/{key}/{field}                     one field of one entry, with the secret
+//   GET {base}/scores?orderBy={first field}&limitToLast=N   the top N
+//
+// The secret travels only over https, or over plain http to this machine (localhost,
+// 127.0.0.0/8, [::1]): with plain http to anywhere else every request fails, as if the service
+// could not be reached, and one error line says why.
 class HttpTreeDatabase final : public TreeDatabase {
  public:
   struct Options {
@@ -39,6 +45,8 @@ class HttpTreeDatabase final : public TreeDatabase {
     // https: the service's certificate is always verified (peer and host name), against this
     // CA file when one is named (a test CA), else against the system's store.
     std::string ca_file{};
+    GameIdentity::ScoreTable table{};  // the game's name of the table and its fields
+    std::string user_agent{};          // none when empty (a browser sets its own)
   };
 
   explicit HttpTreeDatabase(Options options);
@@ -49,9 +57,6 @@ class HttpTreeDatabase final : public TreeDatabase {
   void get_value(const TreeQuery& query, ReadCallback done) override;
   void deliver() override;
   bool busy() const override;
-
-  // Requests still in flight.
-  size_t in_flight() const { return transfers_.size(); }
 
   // An answer larger than this is not the service's.
   static constexpr size_t kMaxAnswerBytes = 1 << 20;
@@ -67,6 +72,10 @@ class HttpTreeDatabase final : public TreeDatabase {
   using Finish = std::function<void(Reply&)>;
 
   void start(const std::string& method, const std::string& target, std::string body, Finish finish);
+  // A request that was not sent: `finish` sees `why` from the next deliver().
+  void refuse(std::string why, Finish finish);
+  // Sets unavailable_ when the secret would go over plain http to another machine.
+  void refuse_plain_http_elsewhere();
   // Runs `work` on the reader thread, then `then` on the main thread from a later deliver().
   // Only `then` may hold what belongs to the main thread.
   void read_later(std::function<void()> work, std::function<void()> then);
@@ -80,7 +89,7 @@ class HttpTreeDatabase final : public TreeDatabase {
 
   Options options_;
   const CurlLibrary* curl_ = nullptr;  // null when libcurl could not be loaded
-  std::string unavailable_;            // why not, then: every request fails with it
+  std::string unavailable_;            // why requests cannot be sent: every one fails with it
   void* multi_ = nullptr;              // CURLM
   std::vector<std::unique_ptr<Transfer>> transfers_;
   // Answers to requests refused before they were sent; they too arrive from deliver().

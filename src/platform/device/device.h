@@ -16,10 +16,11 @@ class Device {
   virtual std::string application_identifier() const = 0;
 };
 
-// The device of headless runs: it records what was asked of it.
+// The device of headless runs: it records what was asked of it. Its identifier is the game's
+// when the game gives one, else empty.
 class HeadlessDevice : public Device {
  public:
-  explicit HeadlessDevice(std::string application_identifier = "com.ricochetpaint.game")
+  explicit HeadlessDevice(std::string application_identifier = {})
       : identifier_(std::move(application_identifier)) {}
   void vibrate() override { ++vibrations; }
   void open_url(const std::string& url) override { opened_urls.push_back(url); }

@@ -51,9 +51,10 @@ bool inside(const std::filesystem::path& file, const std::filesystem::path& fold
 
 }  // namespace
 
-DesktopDevice::DesktopDevice() {
-  const char* id = std::getenv("RICOCHET_PAINT_APP_ID");
-  identifier_ = id && *id ? id : kDefaultIdentifier;
+DesktopDevice::DesktopDevice(const GameIdentity& game) {
+  const char* id =
+      game.environment_prefix.empty() ? nullptr : std::getenv(game.variable("APP_ID").c_str());
+  identifier_ = id && *id ? id : game.application_id;
   if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
     haptics_initialised_ = true;
     if (SDL_NumHaptics() > 0) haptic_ = SDL_HapticOpen(0);

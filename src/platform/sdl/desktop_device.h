@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/core/game_identity.h"
 #include "platform/device/device.h"
 
 struct _SDL_Haptic;
@@ -12,12 +13,11 @@ namespace engine::sdl {
 // The device services of a desktop: rumble on a game controller's haptics when there is one
 // (else an information line), web addresses opened in the browser, store addresses logged,
 // documents that ship with the game (file:// addresses inside its document folder) opened in
-// the browser too, and the application identifier from the environment (RICOCHET_PAINT_APP_ID).
+// the browser too, and the application identifier from the game's variable APP_ID, else the
+// game's own.
 class DesktopDevice : public Device {
  public:
-  static constexpr const char* kDefaultIdentifier = "com.ricochetpaint.game";
-
-  DesktopDevice();
+  explicit DesktopDevice(const GameIdentity& game);
   ~DesktopDevice() override;
 
   void vibrate() override;

@@ -13,11 +13,11 @@
 namespace engine::sdl {
 namespace {
 
-// The shipped title face is cut from Comfortaa Bold and renamed (its licence asks that).
-const std::vector<const char*> kTitleFiles = {"RicochetTitle-Bold.ttf", "Comfortaa-Bold.ttf",
-                                              "Comfortaa-Regular.ttf"};
-const std::vector<const char*> kBodyFiles = {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"};
-const std::vector<const char*> kSymbolFiles = {"Symbola.ttf", "Symbola_hint.ttf"};
+// A game's shipped title face is cut from Comfortaa Bold and renamed (its licence asks that);
+// it comes before these.
+const std::vector<std::string> kTitleFiles = {"Comfortaa-Bold.ttf", "Comfortaa-Regular.ttf"};
+const std::vector<std::string> kBodyFiles = {"DejaVuSans-Bold.ttf", "DejaVuSans.ttf"};
+const std::vector<std::string> kSymbolFiles = {"Symbola.ttf", "Symbola_hint.ttf"};
 const char* const kFontFolders[] = {
     "/usr/share/fonts/truetype/comfortaa", "/usr/share/fonts/truetype/dejavu",
     "/usr/share/fonts/truetype/ancient-scripts", "/usr/share/fonts"};
@@ -30,27 +30,28 @@ uint8_t alpha_at(const SDL_Surface& surface, int x, int y) {
 
 }  // namespace
 
-std::string find_font_file(FontFace face) {
-  const auto& names = face == FontFace::Title     ? kTitleFiles
-                      : face == FontFace::Symbols ? kSymbolFiles
-                                                  : kBodyFiles;
+std::string find_font_file(FontFace face, const std::string& title_font) {
+  std::vector<std::string> names = face == FontFace::Title     ? kTitleFiles
+                                   : face == FontFace::Symbols ? kSymbolFiles
+                                                               : kBodyFiles;
+  if (face == FontFace::Title && !title_font.empty()) names.insert(names.begin(), title_font);
   std::vector<std::filesystem::path> folders{Resources().path("fonts")};
   for (const char* folder : kFontFolders) folders.emplace_back(folder);
-  for (const char* name : names)
+  for (const std::string& name : names)
     for (const auto& folder : folders) {
       std::error_code error;
       if (std::filesystem::exists(folder / name, error)) return (folder / name).string();
     }
   // Anywhere under the system fonts (another distribution's layout).
   std::error_code error;
-  for (const char* name : names)
+  for (const std::string& name : names)
     for (auto it = std::filesystem::recursive_directory_iterator("/usr/share/fonts", error);
          !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
       if (it->path().filename() == name) return it->path().string();
   return "";
 }
 
-TtfGlyphSource::TtfGlyphSource() {
+TtfGlyphSource::TtfGlyphSource(const std::string& title_font) {
   if (TTF_Init() != 0) {
     Log::error(std::string("text cannot be drawn: ") + TTF_GetError());
     return;
@@ -58,7 +59,7 @@ TtfGlyphSource::TtfGlyphSource() {
   ttf_ = true;
   for (FontFace face : {FontFace::Body, FontFace::Title, FontFace::Symbols}) {
     const int i = static_cast<int>(face);
-    files_[i] = find_font_file(face);
+    files_[i] = find_font_file(face, title_font);
     if (files_[i].empty()) continue;
     fonts_[i] = TTF_OpenFont(files_[i].c_str(), 32);
     current_size_[i] = 32;

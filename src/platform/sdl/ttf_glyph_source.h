@@ -12,7 +12,8 @@ namespace engine::sdl {
 // open font per face, resized to the pixel size asked for.
 class TtfGlyphSource : public GlyphSource {
  public:
-  TtfGlyphSource();
+  // `title_font`: the game's own file of the title face, looked for first (see find_font_file).
+  explicit TtfGlyphSource(const std::string& title_font = {});
   ~TtfGlyphSource() override;
   TtfGlyphSource(const TtfGlyphSource&) = delete;
   TtfGlyphSource& operator=(const TtfGlyphSource&) = delete;
@@ -40,7 +41,8 @@ class TtfGlyphSource : public GlyphSource {
 
 // Where the game's fonts are, looked for at run time: assets/fonts/ first (cut down from
 // Debian's packages by tools/fonts/subset_fonts.sh), then the Debian packages fonts-comfortaa,
-// fonts-dejavu-core and fonts-symbola themselves.
-std::string find_font_file(FontFace face);
+// fonts-dejavu-core and fonts-symbola themselves. The title face is the game's `title_font`
+// when it has one of its own, else Comfortaa.
+std::string find_font_file(FontFace face, const std::string& title_font = {});
 
 }  // namespace engine::sdl

@@ -9,8 +9,8 @@ struct SDL_Window;
 namespace engine::sdl {
 
 struct WindowOptions {
-  std::string title = "Ricochet Paint";
-  int width = 540;  // in screen coordinates; the drawable may be larger on high-DPI screens
+  std::string title;  // the game's
+  int width = 540;    // in screen coordinates; the drawable may be larger on high-DPI screens
   int height = 960;
   bool hidden = false;  // no visible window (screenshots, tests)
 };

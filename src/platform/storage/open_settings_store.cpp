@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kAppFolder = "ricochet-paint";
 constexpr const char* kFileName = "settings.db";
 
 std::optional<std::string> environment(const char* name) {
@@ -38,12 +37,15 @@ fs::path home_directory() {
 
 fs::path data_directory(const SettingsStoreOptions& options) {
   if (!options.data_dir.empty()) return options.data_dir;
-  if (auto dir = environment("RICOCHET_PAINT_DATA_DIR")) return *dir;
+  const GameIdentity& game = options.game;
+  if (!game.environment_prefix.empty())
+    if (auto dir = environment(game.variable("DATA_DIR").c_str())) return *dir;
+  if (game.folder.empty()) return {};
   // The XDG rules say a relative XDG_DATA_HOME is invalid and must be ignored.
   if (auto xdg = environment("XDG_DATA_HOME"); xdg && fs::path(*xdg).is_absolute())
-    return fs::path(*xdg) / kAppFolder;
+    return fs::path(*xdg) / game.folder;
   fs::path home = home_directory();
-  return home.empty() ? home : home / ".local" / "share" / kAppFolder;
+  return home.empty() ? home : home / ".local" / "share" / game.folder;
 }
 
 std::unique_ptr<SettingsStore> in_memory(const std::string& why) {

@@ -3,15 +3,17 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/core/game_identity.h"
 #include "platform/storage/settings_store.h"
 
 namespace engine {
 
 struct SettingsStoreOptions {
   // The folder for the settings file (the game's --data-dir). When empty: the folder named by
-  // RICOCHET_PAINT_DATA_DIR, else $XDG_DATA_HOME/ricochet-paint, else
-  // ~/.local/share/ricochet-paint.
+  // the game's variable DATA_DIR, else the game's folder in $XDG_DATA_HOME, else in
+  // ~/.local/share. Without a game folder only the first two can name one.
   std::filesystem::path data_dir;
+  GameIdentity game{};
 };
 
 // The settings file these options lead to; empty when no folder can be found at all.

@@ -54,11 +54,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rp_web_storage_flush() {
   BrowserStorage::flush();
 }
 
-void BrowserStorage::mount(const std::filesystem::path& folder, std::function<void()> ready) {
+void BrowserStorage::mount(const std::filesystem::path& folder, const std::string& name,
+                           std::function<void()> ready) {
   ready_callback() = std::move(ready);
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
-  rp_web_storage_mount(folder.c_str());
+  rp_web_storage_mount(folder.c_str(), name.c_str());
 }
 
 void BrowserStorage::after_frame() {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace engine::web {
 
@@ -13,7 +14,10 @@ class BrowserStorage {
  public:
   // Mounts `folder` on IndexedDB and calls `ready` once its stored files are in place (also when
   // IndexedDB cannot be used: the game then runs on the in-memory folder, with a log line).
-  static void mount(const std::filesystem::path& folder, std::function<void()> ready);
+  // `name` (the game's folder name) begins the keys of the write-backs journalled in
+  // localStorage.
+  static void mount(const std::filesystem::path& folder, const std::string& name,
+                    std::function<void()> ready);
 
   // Once a frame: writes the folder back when a file in it was written, truncated, renamed or
   // removed since the last write-back.

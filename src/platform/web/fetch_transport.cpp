@@ -94,6 +94,7 @@ struct HttpTreeDatabase::Transfer {
 HttpTreeDatabase::HttpTreeDatabase(Options options) : options_(std::move(options)) {
   while (!options_.base_url.empty() && options_.base_url.back() == '/')
     options_.base_url.pop_back();
+  refuse_plain_http_elsewhere();
 }
 
 HttpTreeDatabase::~HttpTreeDatabase() {
@@ -102,10 +103,12 @@ HttpTreeDatabase::~HttpTreeDatabase() {
 
 void HttpTreeDatabase::start(const std::string& method, const std::string& target, std::string body,
                              Finish finish) {
+  if (!unavailable_.empty()) return refuse(unavailable_, std::move(finish));
   auto transfer = std::make_unique<Transfer>();
   transfer->finish = std::move(finish);
   transfer->request_body = std::move(body);
-  // The browser sets the user agent and refuses to let a page choose it.
+  // The browser sets the user agent (Options::user_agent is not used) and refuses to let a page
+  // choose it.
   transfer->header_text = {"Accept", "application/json"};
   if (method == "PUT") {
     transfer->header_text.insert(

@@ -15,13 +15,12 @@ namespace engine::web {
 // else is refused with a line in the log.
 class WebDevice : public Device {
  public:
-  static constexpr const char* kIdentifier = "com.ricochetpaint.game";
-
-  explicit WebDevice(std::filesystem::path documents = {}) : documents_(std::move(documents)) {}
+  explicit WebDevice(std::string application_identifier, std::filesystem::path documents = {})
+      : identifier_(std::move(application_identifier)), documents_(std::move(documents)) {}
 
   void vibrate() override;
   void open_url(const std::string& url) override;
-  std::string application_identifier() const override { return kIdentifier; }
+  std::string application_identifier() const override { return identifier_; }
 
   // The address a new tab opens for `url`, relative to the page for a document; none when it
   // may not leave the game.
@@ -29,6 +28,7 @@ class WebDevice : public Device {
                                                 const std::filesystem::path& documents);
 
  private:
+  std::string identifier_;
   std::filesystem::path documents_;
 };
 

@@ -4,8 +4,9 @@ mergeInto(LibraryManager.library, {
   // IndexedDB commits a moment after it is asked, and a tab closed in that moment loses the
   // write. So each write-back is first put in localStorage too, which the browser keeps as soon
   // as it is set, and taken out again once IndexedDB has committed it; a start that finds some
-  // there applies them over what IndexedDB had (and writes them back to it).
-  $rpJournalKey: function(path) { return 'ricochet-paint-file:' + path; },
+  // there applies them over what IndexedDB had (and writes them back to it). The keys begin with
+  // the name the game mounts its folder under, so two games on one origin keep their own.
+  $rpJournalKey: function(path) { return Module.rpJournalName + '-file:' + path; },
 
   $rpToBase64: function(bytes) {
     var text = '';
@@ -100,8 +101,9 @@ mergeInto(LibraryManager.library, {
   // the file system's write, truncate, rename and unlink are wrapped (SQLite reaches its files
   // through these alone).
   rp_web_storage_mount__deps: ['$FS', '$IDBFS', '$rpReplayJournal'],
-  rp_web_storage_mount: function(folderPointer) {
+  rp_web_storage_mount: function(folderPointer, namePointer) {
     var folder = UTF8ToString(folderPointer);
+    Module.rpJournalName = UTF8ToString(namePointer);
     var inside = function(path) {
       return typeof path === 'string' && (path === folder || path.startsWith(folder + '/'));
     };

@@ -5,7 +5,7 @@ extern "C" {
 void rp_web_vibrate();
 void rp_web_open_tab(const char* url);
 char* rp_web_page_setting(const char* name);  // malloc'ed, or null
-void rp_web_storage_mount(const char* folder);
+void rp_web_storage_mount(const char* folder, const char* journal_name);
 int rp_web_storage_dirty();
 void rp_web_storage_write_back();
 void rp_web_report_frame(int frames, int draw_calls, int ui_draw_calls, int saved);

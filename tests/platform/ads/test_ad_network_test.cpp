@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/game_object.h"
+#include "platform/ui/graphic.h"
 #include "support/world_fixture.h"
 
 namespace {
@@ -57,8 +59,10 @@ class PressProbe : public engine::Component {
 
 class TestAdNetworkTest : public testing_support::WorldTest {
  protected:
-  engine::TestAdNetwork& Install(engine::TestAdFailure failure = engine::TestAdFailure::None) {
+  engine::TestAdNetwork& Install(engine::TestAdFailure failure = engine::TestAdFailure::None,
+                                 engine::GameIdentity game = {}) {
     engine::TestAdNetworkOptions options;
+    options.game = std::move(game);
     options.placements = {{"Banner", engine::TestAdKind::Banner},
                           {"Interstitial", engine::TestAdKind::Interstitial},
                           {"Video", engine::TestAdKind::Rewarded}};
@@ -165,6 +169,28 @@ TEST_F(TestAdNetworkTest, EachFailureSettingTurnsDownItsKindOfRequest) {
     EXPECT_EQ(banner_failed, network.initialized() && !c.banner_loads);
     EXPECT_FALSE(network.covers_screen());
   }
+}
+
+// The house ads show the game that the network is given, never one of the engine's own.
+TEST_F(TestAdNetworkTest, TheHouseAdsShowTheGameTheyAreGiven) {
+  engine::GameIdentity game;
+  game.title = "Zo\u00eb's Golf";
+  game.tagline = "Nine holes, one club.";
+  auto& network = Install(engine::TestAdFailure::None, game);
+  Initialize(network);
+  network.load_banner("Banner", {[] {}, [](std::string_view) {}});
+  Load(network, "Interstitial");
+  network.show_banner("Banner", {});
+  network.show("Interstitial", recorder);
+  step();
+  const auto text_of = [&](const char* name) {
+    engine::GameObject* object = world.find(name);
+    engine::Text* text = object ? object->get_component<engine::Text>() : nullptr;
+    return text ? text->text : std::string("(none)");
+  };
+  EXPECT_EQ(text_of("Title"), "Zo\u00eb's Golf");
+  EXPECT_EQ(text_of("Line"), "Nine holes, one club.");
+  EXPECT_EQ(text_of("Headline"), "ZO\u00eb'S GOLF");  // capitals of the ASCII letters only
 }
 
 TEST_F(TestAdNetworkTest, TheAdSaysWhetherItIsATestAdAndWhetherItIsPersonalised) {

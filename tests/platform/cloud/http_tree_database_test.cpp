@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/level/game_identity.h"
 #include "platform/cloud/database_reference.h"
 #include "platform/core/log.h"
 #include "support/stub_service.h"
@@ -34,8 +35,16 @@ class HttpTreeDatabaseTest : public ::testing::Test {
     Log::stop_capture();
   }
 
+  // The game's table at `url`.
+  static HttpTreeDatabase::Options options(const std::string& url,
+                                           std::chrono::milliseconds connect = 1000ms,
+                                           std::chrono::milliseconds timeout = 3000ms) {
+    HttpTreeDatabase::Options options{url, kSecret, connect, timeout};
+    options.table = app::game_identity().score_table;
+    return options;
+  }
   HttpTreeDatabase make(std::chrono::milliseconds timeout = 3000ms) {
-    return HttpTreeDatabase({service.url(), kSecret, 1000ms, timeout});
+    return HttpTreeDatabase(options(service.url(), 1000ms, timeout));
   }
   // Frames until every request is answered; bounded, so a lost answer fails instead of hangs.
   static void settle(HttpTreeDatabase& database) {
@@ -241,7 +250,7 @@ TEST_F(HttpTreeDatabaseTest, AServiceThatIsAbsentOrTooSlowIsUnreachableAndReadsF
     httplib::Server probe;
     port = probe.bind_to_any_port("127.0.0.1");
   }
-  HttpTreeDatabase absent({"http://127.0.0.1:" + std::to_string(port), kSecret, 500ms, 500ms});
+  HttpTreeDatabase absent(options("http://127.0.0.1:" + std::to_string(port), 500ms, 500ms));
   status = DependencyStatus::Available;
   absent.check_dependencies([&](DependencyStatus s) { status = s; });
   settle(absent);
@@ -273,10 +282,9 @@ TEST_F(HttpTreeDatabaseTest, HttpsVerifiesTheServiceCertificateAgainstTheNamedCa
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.host + " " + c.ca_file);
-    HttpTreeDatabase::Options options{"https://" + c.host + ":" + std::to_string(port), kSecret,
-                                      1000ms, 3000ms};
-    options.ca_file = c.ca_file;
-    HttpTreeDatabase database(options);
+    HttpTreeDatabase::Options https = options("https://" + c.host + ":" + std::to_string(port));
+    https.ca_file = c.ca_file;
+    HttpTreeDatabase database(https);
     DependencyStatus status = DependencyStatus::NotConfigured;
     database.check_dependencies([&](DependencyStatus s) { status = s; });
     settle(database);
@@ -286,10 +294,88 @@ TEST_F(HttpTreeDatabaseTest, HttpsVerifiesTheServiceCertificateAgainstTheNamedCa
   thread.join();
 }
 
+// A request that libcurl will not set up or will not start fails as any other: its answer, a
+// failure, comes from deliver(), its one line says why, nothing is sent, and nothing is left
+// waiting (before, a transfer that never started kept the table busy for ever).
+TEST_F(HttpTreeDatabaseTest, ARequestThatCannotBeSetUpFailsAndLeavesNothingWaiting) {
+  const struct {
+    const char* what;
+    std::string library, key;
+    int failures;  // of the health check, the read and the write
+  } cases[] = {
+      // libcurl takes no address longer than 8,000,000 characters.
+      {"an address too long", "libcurl.so.4", std::string(8'100'000, 'a'), 1},
+      {"a transfer that does not start", RP_FAILING_CURL, "Ann,x", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HttpTreeDatabase::Options set_up = options(service.url());
+    set_up.library = c.library;
+    HttpTreeDatabase database(set_up);
+    Log::clear_captured();
+    DependencyStatus status = DependencyStatus::NotConfigured;
+    database.check_dependencies([&](DependencyStatus s) { status = s; });
+    bool read = false;
+    table(database).OrderByChild("S").LimitToLast(10).GetValueAsync(
+        [&](bool succeeded, const DataSnapshot&) { read = succeeded; });
+    table(database).Child(c.key).Child("S").SetValueAsync(5);
+    EXPECT_TRUE(database.busy());
+    settle(database);
+    EXPECT_EQ(Log::count(Log::Level::Error, "could not be set up"), c.failures);
+    EXPECT_EQ(Log::count(Log::Level::Error, "a S write was lost: the request could not be set up"),
+              1);
+    EXPECT_EQ(status == DependencyStatus::Unreachable, c.failures == 3);
+    EXPECT_EQ(read, c.failures == 1);
+    for (const auto& request : service.requests()) EXPECT_NE(request.method, "PUT");
+  }
+}
+
+// The installation's secret never travels unencrypted to another machine: plain http is used only
+// to reach this one, and otherwise the online table acts as unreachable. The library named is
+// missing, so nothing is sent whatever the verdict; what was refused says so.
+TEST_F(HttpTreeDatabaseTest, PlainHttpIsUsedOnlyToReachThisMachine) {
+  const struct {
+    const char* url;
+    bool refused;
+  } cases[] = {
+      {"http://127.0.0.1:8080", false},
+      {"http://127.3.4.5", false},
+      {"http://localhost:9/scores", false},
+      {"HTTP://LocalHost:9", false},
+      {"http://[::1]:9", false},
+      {"https://scores.example.org", false},
+      {"http://scores.example.org", true},
+      {"http://10.0.0.7:8080", true},
+      {"http://127.0.0.1.example.org", true},
+      {"http://localhost.example.org:9", true},
+      {"http://127.0.0.1@example.org", true},
+      {"http://user@127.0.0.1", true},
+      {"http://[::2]:9", true},
+      {"http://0x7f.0.0.1", true},
+      {"http://127.1", true},
+      {"http://127.0.0.256", true},
+      {"http://127.0.0.1:80x", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.url);
+    HttpTreeDatabase::Options plain = options(c.url);
+    plain.library = "libcurl-that-is-not-installed.so.4";
+    Log::clear_captured();
+    HttpTreeDatabase database(plain);
+    DependencyStatus status = DependencyStatus::Available;
+    database.check_dependencies([&](DependencyStatus s) { status = s; });
+    table(database).Child("Ann,x").Child("S").SetValueAsync(5);
+    settle(database);
+    EXPECT_EQ(status, DependencyStatus::Unreachable);
+    EXPECT_EQ(Log::count(Log::Level::Error, "the online leaderboard is off"), c.refused ? 1 : 0);
+    EXPECT_EQ(Log::count(Log::Level::Error, "libcurl is not available") > 0, !c.refused);
+  }
+}
+
 TEST_F(HttpTreeDatabaseTest, WithoutLibcurlEveryRequestFailsAndSaysWhy) {
-  HttpTreeDatabase::Options options{service.url(), kSecret};
-  options.library = "libcurl-that-is-not-installed.so.4";
-  HttpTreeDatabase database(options);
+  HttpTreeDatabase::Options without = options(service.url());
+  without.library = "libcurl-that-is-not-installed.so.4";
+  HttpTreeDatabase database(without);
   DependencyStatus status = DependencyStatus::Available;
   database.check_dependencies([&](DependencyStatus s) { status = s; });
   bool ok = true;

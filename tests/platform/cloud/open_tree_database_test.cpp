@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/level/game_identity.h"
 #include "platform/cloud/installation_secret.h"
 #include "platform/core/log.h"
 #include "platform/curl/http_tree_database.h"
@@ -42,7 +43,7 @@ TEST(OpenTreeDatabaseTest, TheServiceAddressPicksTheOnlineTableElseTheOneOnThisD
       unsetenv("RICOCHET_PAINT_LEADERBOARD");
     Log::capture();
     MemorySettingsStore settings;
-    auto database = open_tree_database({dir, c.option}, settings);
+    auto database = open_tree_database({dir, c.option, "", app::game_identity()}, settings);
     EXPECT_EQ(dynamic_cast<HttpTreeDatabase*>(database.get()) != nullptr, c.online);
     EXPECT_EQ(dynamic_cast<EmbeddedTreeDatabase*>(database.get()) != nullptr, !c.online);
     // Only the online table needs this installation's secret.

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/level/game_identity.h"
 #include "platform/ads/test_ad_network.h"
 #include "platform/core/layers.h"
 #include "platform/ui/canvas.h"
@@ -42,6 +43,7 @@ class TestAdRenderTest : public RenderTest {
     engine::TestAdNetworkOptions options;
     options.placements = {{"Banner", engine::TestAdKind::Banner},
                           {"Video", engine::TestAdKind::Rewarded}};
+    options.game = app::game_identity();
     auto network = std::make_unique<engine::TestAdNetwork>(options);
     network_ = network.get();
     world.set_ads(std::move(network));

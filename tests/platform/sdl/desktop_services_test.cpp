@@ -11,6 +11,7 @@
 #include <fstream>
 #include <vector>
 
+#include "app/level/game_identity.h"
 #include "platform/audio/audio_source.h"
 #include "platform/sdl/audio_mixer.h"
 #include "platform/sdl/desktop_device.h"
@@ -65,16 +66,17 @@ TEST(DesktopDeviceTest, OpensOnlyTheGamesOwnDocumentsAsFiles) {
 }
 
 TEST(DesktopDeviceTest, ApplicationIdentifierComesFromTheEnvironment) {
+  const engine::GameIdentity& game = app::game_identity();
   unsetenv("RICOCHET_PAINT_APP_ID");
-  EXPECT_EQ(DesktopDevice().application_identifier(), "com.ricochetpaint.game");
+  EXPECT_EQ(DesktopDevice(game).application_identifier(), "com.ricochetpaint.game");
   setenv("RICOCHET_PAINT_APP_ID", "org.example.paint", 1);
-  EXPECT_EQ(DesktopDevice().application_identifier(), "org.example.paint");
+  EXPECT_EQ(DesktopDevice(game).application_identifier(), "org.example.paint");
   unsetenv("RICOCHET_PAINT_APP_ID");
 }
 
 TEST(DesktopDeviceTest, StoreAndRefusedAddressesAreLoggedNotOpened) {
   engine::Log::capture();
-  DesktopDevice device;
+  DesktopDevice device(app::game_identity());
   device.open_url("market://details?id=x");
   device.open_url("ftp://example.org");
   device.vibrate();  // no rumble device here: an information line

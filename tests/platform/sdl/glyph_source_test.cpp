@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/level/game_identity.h"
 #include "platform/core/resources.h"
 #include "platform/sdl/ttf_glyph_source.h"
 #include "platform/ui/glyph_coverage.h"
@@ -12,7 +13,7 @@ using engine::FontFace;
 // the faces, from either face asked for, with ink unless it is a space or an invisible mark;
 // what no face has is drawn as nothing rather than a font's empty box.
 TEST(TtfGlyphSource, DrawsEveryCharacterTheCoverageNames) {
-  engine::sdl::TtfGlyphSource glyphs;
+  engine::sdl::TtfGlyphSource glyphs(app::game_identity().title_font);
   ASSERT_TRUE(glyphs.ok());
   for (FontFace face : {FontFace::Body, FontFace::Title, FontFace::Symbols})
     EXPECT_NE(glyphs.file(face).find("/assets/fonts/"), std::string::npos) << glyphs.file(face);

@@ -20,6 +20,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "app/level/game_identity.h"
 #include "platform/core/log.h"
 #include "platform/sqlite/background_settings_store.h"
 #include "platform/sqlite/sqlite_settings_store.h"
@@ -451,7 +452,7 @@ TEST_F(OpenSettingsStoreTest, FolderComesFromOptionsThenEnvironment) {
     SCOPED_TRACE(c.name);
     data_dir_env_.set(c.data_dir);
     xdg_env_.set(c.xdg);
-    SettingsStoreOptions options{c.option};
+    SettingsStoreOptions options{c.option, app::game_identity()};
     EXPECT_EQ(settings_file_path(options), c.expected);
 
     Log::clear_captured();
@@ -461,6 +462,21 @@ TEST_F(OpenSettingsStoreTest, FolderComesFromOptionsThenEnvironment) {
     EXPECT_EQ(Log::count(Log::Level::Info, "using " + c.expected.string()), 1);
     EXPECT_EQ(errors(), 0);
   }
+}
+
+// The engine has no folder of its own: a game that names none gets one only from the option
+// or the variable it does not have either, else its settings live in memory.
+TEST_F(OpenSettingsStoreTest, WithoutTheGamesFolderOnlyTheOptionNamesOne) {
+  const fs::path d = dir_.path();
+  data_dir_env_.set((d / "env").string());
+  xdg_env_.set((d / "xdg").string());
+  EXPECT_EQ(settings_file_path({d / "opt"}), d / "opt/settings.db");
+  EXPECT_EQ(settings_file_path({}), fs::path());
+  auto store = open_settings_store({});
+  EXPECT_NE(dynamic_cast<MemorySettingsStore*>(store.get()), nullptr);
+  EXPECT_EQ(errors(), 1);
+  EXPECT_FALSE(fs::exists(d / "env"));
+  EXPECT_FALSE(fs::exists(d / "xdg"));
 }
 
 TEST_F(OpenSettingsStoreTest, ReopenKeepsValues) {

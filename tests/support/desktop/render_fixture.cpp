@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/level/game_identity.h"
 #include "platform/sdl/image_file.h"
 
 namespace testing_support {
@@ -49,7 +50,8 @@ void open_window(int width, int height, std::unique_ptr<engine::sdl::Window>& wi
   window = std::make_unique<engine::sdl::Window>(
       engine::sdl::WindowOptions{"tests", width, height, true});
   if (!window->ok()) return;
-  if (!glyphs) glyphs = std::make_unique<engine::sdl::TtfGlyphSource>();
+  if (!glyphs)
+    glyphs = std::make_unique<engine::sdl::TtfGlyphSource>(app::game_identity().title_font);
   renderer = std::make_unique<engine::gl::Renderer>(window->gles(), RP_ASSETS_DIR, images, *glyphs);
 }
 
