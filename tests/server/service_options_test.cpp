@@ -60,7 +60,8 @@ TEST(ServiceOptionsTest, HelpAndAnUnknownOptionShowTheUsage) {
   EXPECT_EQ(help.error, scores::ServiceOptions::kUsage);
   const auto unknown = parse({"--colour", "red"});
   ASSERT_FALSE(unknown);
-  EXPECT_EQ(unknown.error, std::string("unknown option --colour\n") + scores::ServiceOptions::kUsage);
+  EXPECT_EQ(unknown.error,
+            std::string("unknown option --colour\n") + scores::ServiceOptions::kUsage);
 }
 
 }  // namespace
