@@ -539,14 +539,15 @@ std::pair<RedisStore::ReplyPtr, std::optional<long long>> RedisStore::batched(
   Pending pending{&script, &keys, &args, nullptr, std::nullopt, false};
   std::unique_lock lock(batch_mutex_);
   batch_queue_.push_back(&pending);
-  // The first writer that finds no flush under way sends everything queued as one pipeline;
-  // the others wait for it, or take over when it is done and their write is still queued.
+  // A writer that finds fewer than kMaxFlushes pipelines under way sends everything queued as
+  // one more; the others wait, and take over when one is done and their write is still queued
+  // (a write already taken waits for the pipeline that took it).
   while (!pending.done) {
-    if (flushing_) {
+    if (flushing_ >= kMaxFlushes || batch_queue_.empty()) {
       batch_done_.wait(lock);
       continue;
     }
-    flushing_ = true;
+    ++flushing_;
     std::vector<Pending*> batch;
     size_t take = std::min(batch_queue_.size(), kMaxBatch);
     batch.assign(batch_queue_.begin(), batch_queue_.begin() + static_cast<std::ptrdiff_t>(take));
@@ -555,7 +556,7 @@ std::pair<RedisStore::ReplyPtr, std::optional<long long>> RedisStore::batched(
     lock.unlock();
     flush(batch);
     lock.lock();
-    flushing_ = false;
+    --flushing_;
     batch_done_.notify_all();
   }
   return {std::move(pending.reply), pending.confirmed_by};

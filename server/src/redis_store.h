@@ -187,6 +187,7 @@ class RedisStore {
     bool done;
   };
   static constexpr size_t kMaxBatch = 256;
+  static constexpr int kMaxFlushes = 1;
   std::pair<ReplyPtr, std::optional<long long>> batched(const Script& script,
                                                         const std::vector<std::string_view>& keys,
                                                         const std::vector<std::string_view>& args);
@@ -205,7 +206,7 @@ class RedisStore {
   std::mutex batch_mutex_;
   std::condition_variable batch_done_;
   std::deque<Pending*> batch_queue_;
-  bool flushing_ = false;
+  int flushing_ = 0;  // pipelines under way
   std::mutex pool_mutex_;
   std::vector<Connection> idle_;
   std::atomic<bool> up_{true};
