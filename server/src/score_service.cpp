@@ -306,27 +306,29 @@ void ScoreService::get_top(const HttpRequest& req, HttpResponse& res) {
   if (query_value(req.target, "orderBy") != "S") return refuse(res, 400, "orderBy must be S");
   auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
   if (!count) return refuse(res, 400, count.error);
-  auto entries = top_cache_.get(*count.value);
-  metrics_.cache(entries.has_value());
-  if (entries) refresh_ahead();
-  if (!entries) {
-    auto fresh = top_cache_.enabled() ? shared_top_read() : store_.top(*count.value);
-    if (!fresh) return refuse(res, 503, "the score table is unavailable");
-    size_t skip =
-        fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
-    entries.emplace(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end());
+  auto cached = top_cache_.rendered(*count.value, &ScoreService::top_body);
+  metrics_.cache(cached.has_value());
+  if (cached) {
+    refresh_ahead();
+    res.body = std::move(*cached);
+    return;
   }
-  write_top(*entries, res);
+  auto fresh = top_cache_.enabled() ? shared_top_read() : store_.top(*count.value);
+  if (!fresh) return refuse(res, 503, "the score table is unavailable");
+  size_t skip =
+      fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
+  res.body =
+      top_body(TopCache::Entries(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end()));
 }
 
-void ScoreService::write_top(const TopCache::Entries& entries, HttpResponse& res) {
+std::string ScoreService::top_body(const TopCache::Entries& entries) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   for (const auto& entry : entries) {
     nlohmann::ordered_json row{{"S", entry.score}};
     if (entry.country) row["C"] = *entry.country;
     body[entry.key] = std::move(row);
   }
-  res.body = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 bool ScoreService::answer_from_memory(const HttpRequest& req, HttpResponse& res) {
@@ -336,10 +338,10 @@ bool ScoreService::answer_from_memory(const HttpRequest& req, HttpResponse& res)
     return false;
   auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
   if (!count) return false;
-  auto entries = top_cache_.get(*count.value);
-  if (!entries) return false;  // counted as a miss by the handler that serves it
+  auto cached = top_cache_.rendered(*count.value, &ScoreService::top_body);
+  if (!cached) return false;  // counted as a miss by the handler that serves it
   refresh_ahead();
-  write_top(*entries, res);
+  res.body = std::move(*cached);
   metrics_.cache(true);
   metrics_.request(Metrics::kTop, res.status,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

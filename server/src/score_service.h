@@ -65,7 +65,8 @@ class ScoreService {
   void put_value(const HttpRequest& req, HttpResponse& res);
   void get_top(const HttpRequest& req, HttpResponse& res);
   void get_metrics(HttpResponse& res);
-  static void write_top(const TopCache::Entries& entries, HttpResponse& res);
+  // The JSON answer to a top read of `entries`.
+  static std::string top_body(const TopCache::Entries& entries);
   // The player's address: the peer's, or, behind a trusted proxy, the last one it forwarded.
   std::string client_address(const HttpRequest& req) const;
   RedisStore::Guard guard_for(const HttpRequest& req) const;

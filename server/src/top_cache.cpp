@@ -12,6 +12,20 @@ std::optional<TopCache::Entries> TopCache::get(size_t count, Clock::time_point n
   return Entries(entries_.begin() + static_cast<std::ptrdiff_t>(skip), entries_.end());
 }
 
+std::optional<std::string> TopCache::rendered(
+    size_t count, const std::function<std::string(const Entries&)>& render, Clock::time_point now) {
+  std::lock_guard lock(mutex_);
+  if (!fresh(now) || (count > entries_.size() && entries_.size() >= depth_)) return std::nullopt;
+  for (const auto& [made_for, body] : bodies_)
+    if (made_for == count) return body;
+  size_t skip = entries_.size() > count ? entries_.size() - count : 0;
+  std::string body =
+      render(Entries(entries_.begin() + static_cast<std::ptrdiff_t>(skip), entries_.end()));
+  if (bodies_.size() >= kMaxBodies) bodies_.clear();
+  bodies_.emplace_back(count, body);
+  return body;
+}
+
 uint64_t TopCache::generation() const {
   std::lock_guard lock(mutex_);
   return generation_;
@@ -54,6 +68,7 @@ bool TopCache::put(Entries top, uint64_t generation, Clock::time_point now) {
   std::erase_if(patches_, [&](const Patch& patch) { return patch.generation <= generation; });
   patches_from_ = generation;
   entries_ = std::move(top);
+  bodies_.clear();
   keys_.clear();
   for (const auto& entry : entries_) keys_.insert(entry.key);
   valid_ = true;
@@ -76,6 +91,7 @@ void TopCache::refresh_failed() {
 
 void TopCache::drop() {
   valid_ = false;
+  bodies_.clear();
   barrier_ = ++generation_;
   patches_.clear();
 }
@@ -91,7 +107,10 @@ void TopCache::written(std::string_view key, std::optional<int64_t> score,
   if (has_read_ && !reaches_top && !listed) return;
   if (!has_read_ || !confirmed || !listed) return drop();
   Patch patch{++generation_, std::string(key), score, country};
-  if (valid_) apply(entries_, patch);  // listed, so it always shows
+  if (valid_) {
+    apply(entries_, patch);  // listed, so it always shows
+    bodies_.clear();
+  }
   if (patches_.size() >= kMaxPatches) {
     patches_from_ = patches_.front().generation;
     patches_.erase(patches_.begin());

@@ -2,11 +2,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "redis_store.h"
@@ -36,6 +38,12 @@ class TopCache {
   size_t depth() const { return depth_; }
   // The last `count` entries in ascending order, when a fresh copy holds them.
   std::optional<Entries> get(size_t count, Clock::time_point now = Clock::now()) const;
+  // The answer `render` makes of the last `count` entries, when a fresh copy holds them; made
+  // once for each count and kept until the copy changes, so a read of an unchanged top costs
+  // a lookup.
+  std::optional<std::string> rendered(size_t count,
+                                      const std::function<std::string(const Entries&)>& render,
+                                      Clock::time_point now = Clock::now());
   uint64_t generation() const;
   // Keeps `top` (a read of `depth` entries begun at `generation`) with this instance's writes
   // since written into it, unless one of them dropped the copy or cannot be shown in it. Either
@@ -61,6 +69,7 @@ class TopCache {
     std::optional<int64_t> country;
   };
   static constexpr size_t kMaxPatches = 1024;
+  static constexpr size_t kMaxBodies = 8;
 
   bool fresh(Clock::time_point now) const { return valid_ && now - fetched_ <= ttl_; }
   void drop();
@@ -83,6 +92,7 @@ class TopCache {
   uint64_t barrier_ = 0;
   uint64_t patches_from_ = 0;
   std::vector<Patch> patches_;
+  std::vector<std::pair<size_t, std::string>> bodies_;  // count -> answer, for entries_
 };
 
 }  // namespace scores

@@ -197,6 +197,31 @@ TEST_F(TopCacheTest, AsksForOneRefreshOncePastHalfItsLife) {
   EXPECT_FALSE(cache_.claim_refresh(t_ + milliseconds(1801)));
 }
 
+TEST_F(TopCacheTest, AnAnswerIsMadeOncePerCountUntilTheCopyChanges) {
+  int made = 0;
+  auto render = [&](const TopCache::Entries& entries) {
+    ++made;
+    std::string out;
+    for (const auto& row : rows(entries)) out += row + " ";
+    return out;
+  };
+  EXPECT_FALSE(cache_.rendered(2, render, t_));
+  fill(5);
+  EXPECT_EQ(cache_.rendered(2, render, t_), "p3:400:3 p4:500:4 ");
+  EXPECT_EQ(cache_.rendered(2, render, t_), "p3:400:3 p4:500:4 ");
+  EXPECT_EQ(cache_.rendered(1, render, t_), "p4:500:4 ");
+  EXPECT_EQ(made, 2);
+  cache_.written("p4", std::nullopt, 8);  // written into the copy
+  EXPECT_EQ(cache_.rendered(2, render, t_), "p3:400:3 p4:500:8 ");
+  fill(5);  // a new read
+  EXPECT_EQ(cache_.rendered(2, render, t_), "p3:400:3 p4:500:4 ");
+  EXPECT_EQ(made, 4);
+  cache_.written("other", 10'000);  // dropped
+  EXPECT_FALSE(cache_.rendered(2, render, t_));
+  fill(5);
+  EXPECT_FALSE(cache_.rendered(2, render, t_ + milliseconds(1001))) << "expired";
+}
+
 TEST(TopCacheOffTest, ATtlOfZeroKeepsNothing) {
   TopCache cache(milliseconds(0), 5);
   cache.put(table_of(5), cache.generation());
