@@ -402,6 +402,38 @@ TEST_F(ScoreServiceTopCacheTest, ListedPlayersWritesShowAtOnceWithoutARead) {
   EXPECT_EQ(evalsha_calls(redis_.socket()) - before, writes * 2);
 }
 
+class ScoreServiceRefreshTest : public ScoreServiceTest {
+ protected:
+  // Long enough that the read ahead, begun half-way, ends before the copy expires on any
+  // machine.
+  ScoreServiceRefreshTest()
+      : ScoreServiceTest({.writes_per_second = 0, .top_cache = std::chrono::seconds(2)}) {}
+
+  long misses() {
+    auto result = client_->Get("/metrics");
+    if (!result) return -1;
+    const std::string line = "rp_scores_top_cache_total{result=\"miss\"} ";
+    size_t at = result->body.find(line);
+    return at == std::string::npos ? -1 : std::stol(result->body.substr(at + line.size()));
+  }
+};
+
+TEST_F(ScoreServiceRefreshTest, TheCopyIsReadAgainBeforeItExpiresSoNoReaderWaits) {
+  write_pair("ann", 100, 1, kAlice);
+  top(10);
+  EXPECT_EQ(misses(), 1);
+  // Another instance's write, which this one's copy cannot know of.
+  testing::ServiceUnderTest other(redis_.socket(), {.writes_per_second = 0});
+  ASSERT_EQ(status_of(put_value(*other.client(), "bob", "S", "200", kAlice)), 200);
+  bool shown = false;
+  for (int i = 0; i < 250 && !shown; ++i) {
+    shown = top(10).contains("bob");
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(misses(), 1) << "a reader waited for Redis";
+}
+
 TEST_F(ScoreServiceTest, RedisDownAnswers503AndRecoversWithoutARestart) {
   write_pair("ivy", 700, 5, kAlice);
   redis_.stop();
