@@ -557,26 +557,14 @@ std::pair<RedisStore::ReplyPtr, std::optional<long long>> RedisStore::batched(
   Pending pending{&script, &keys, &args, nullptr, std::nullopt, false};
   std::unique_lock lock(batch_mutex_);
   batch_queue_.push_back(&pending);
-  if (gathering_) batch_arrived_.notify_one();
   // A writer that finds fewer than kMaxFlushes pipelines under way sends everything queued as
   // one more; the others wait, and take over when one is done and their write is still queued
   // (a write already taken waits for the pipeline that took it).
   while (!pending.done) {
-    if (flushing_ >= kMaxFlushes || gathering_ || batch_queue_.empty()) {
+    if (flushing_ >= kMaxFlushes || batch_queue_.empty()) {
       batch_done_.wait(lock);
       continue;
     }
-    // Redis fsyncs once for everything it read in one turn, so one pipeline of every writer
-    // costs about what one write does. The writers answered by the last pipeline are mostly
-    // about to write again: they are waited for, a little, so that the writers do not split
-    // into two halves taking turns. A lone writer finds them all there and waits for nothing.
-    if (batch_queue_.size() < gather_target_) {
-      gathering_ = true;
-      batch_arrived_.wait_until(lock, gather_until_,
-                                [&] { return batch_queue_.size() >= gather_target_; });
-      gathering_ = false;
-    }
-    gather_target_ = 0;
     ++flushing_;
     std::vector<Pending*> batch;
     size_t take = std::min(batch_queue_.size(), kMaxBatch);
@@ -584,14 +572,9 @@ std::pair<RedisStore::ReplyPtr, std::optional<long long>> RedisStore::batched(
     batch_queue_.erase(batch_queue_.begin(),
                        batch_queue_.begin() + static_cast<std::ptrdiff_t>(take));
     lock.unlock();
-    auto started = std::chrono::steady_clock::now();
     flush(batch);
-    auto now = std::chrono::steady_clock::now();
     lock.lock();
     --flushing_;
-    gather_target_ = std::min(kMaxBatch, batch.size() + batch_queue_.size());
-    gather_until_ =
-        now + std::min<std::chrono::steady_clock::duration>(kMaxGather, (now - started) / 2);
     batch_done_.notify_all();
   }
   return {std::move(pending.reply), pending.confirmed_by};

@@ -212,13 +212,6 @@ class RedisStore {
   std::condition_variable batch_done_;
   std::deque<Pending*> batch_queue_;
   int flushing_ = 0;  // pipelines under way
-  // After a pipeline: the writers the next one waits for, at most until gather_until_ (half as
-  // long as that pipeline took, at most kMaxGather).
-  static constexpr std::chrono::microseconds kMaxGather{1000};
-  std::condition_variable batch_arrived_;
-  bool gathering_ = false;
-  size_t gather_target_ = 0;
-  std::chrono::steady_clock::time_point gather_until_{};
   std::mutex pool_mutex_;
   std::vector<Connection> idle_;
   std::atomic<bool> up_{true};
