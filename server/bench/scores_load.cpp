@@ -1,6 +1,7 @@
 // Load driver for the score service, run by hand (see server/README.md):
 //   build/server/scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]
 //                            [--fsync always|everysec|no] [--top-cache-ms N] [--ha]
+//                            [--rounds N] [--compare OTHER-SERVICE-BINARY]...
 // For each table size it starts a Redis of its own (append-only file, fsync on every write,
 // as the service is run) on a Unix socket and the service on a free loopback port, bulk-loads the
 // table, measures raw Redis with redis-benchmark (ZADD, ZREVRANGE of the top 10) and then drives
@@ -206,6 +207,18 @@ bool compact_append_only_file(const std::string& socket) {
   return done;
 }
 
+void set_fsync(const std::string& socket, const std::string& mode) {
+  redisContext* context = redisConnectUnix(socket.c_str());
+  if (!context || context->err) {
+    if (context) redisFree(context);
+    return;
+  }
+  auto* reply =
+      static_cast<redisReply*>(redisCommand(context, "CONFIG SET appendfsync %s", mode.c_str()));
+  if (reply) freeReplyObject(reply);
+  redisFree(context);
+}
+
 bool wait_for_service(int port) {
   httplib::Client client("127.0.0.1", port);
   client.set_connection_timeout(0, 200'000);
@@ -218,7 +231,7 @@ bool wait_for_service(int port) {
 }
 
 int run(int players, int clients, double seconds, const std::string& fsync,
-        const std::string& top_cache_ms) {
+        const std::string& top_cache_ms, int rounds, const std::vector<std::string>& compare) {
   std::printf(
       "== %d players in the table, %d clients, %.1f s per phase, appendfsync %s, top cache %s ms\n",
       players, clients, seconds, fsync.c_str(), top_cache_ms.c_str());
@@ -235,10 +248,14 @@ int run(int players, int clients, double seconds, const std::string& fsync,
       seeds.push_back(
           {player_key(id), seed_score(id), id % 249, scores::SecretHash::of(player_secret(id))});
     auto t0 = Clock::now();
+    // The load itself need not wait for the disk: the append-only file is fsynced as
+    // configured again before anything is measured.
+    set_fsync(redis.socket(), "no");
     if (!store.import(seeds)) {
       std::fprintf(stderr, "bulk load failed\n");
       return 1;
     }
+    set_fsync(redis.socket(), fsync);
     std::printf("  bulk load    %.1f s\n",
                 std::chrono::duration<double>(Clock::now() - t0).count());
     write_script = store.write_score_sha1();
@@ -249,52 +266,74 @@ int run(int players, int clients, double seconds, const std::string& fsync,
   }
 
   const int raw_writes = fsync == "always" ? 20000 : 200000;
-  double raw_zadd = redis_benchmark(redis.socket(), clients, raw_writes,
-                                    "ZADD bench:zset __rand_int__ m:__rand_int__");
-  double raw_range =
-      redis_benchmark(redis.socket(), clients, 200000, "ZREVRANGE {rp:lb}:board 0 9 WITHSCORES");
-  // The service's own write script, straight to Redis: what the table layout costs there.
-  double raw_script =
-      redis_benchmark(redis.socket(), clients, raw_writes,
-                      "EVALSHA " + write_script +
-                          " 6 {rp:lb}:player {rp:lb}:board {rp:lb}:board {rp:lb}:board "
-                          "{rp:lb}:claims: {rp:lb}:pace bench:__rand_int__ "
-                          "owner-hash-of-exactly-32-bytes.. __rand_int__ 0 0 0 0 3600000 0 0 1");
-  double raw_top_script =
-      redis_benchmark(redis.socket(), clients, 200000,
-                      "EVALSHA " + top_script + " 2 {rp:lb}:board {rp:lb}:country 10");
-  std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f\n", raw_zadd, raw_range);
-  std::printf("  raw scripts  write script/s %9.0f   top-10 read script/s %9.0f\n", raw_script,
-              raw_top_script);
-
-  int port = scores::support::free_loopback_port();
-  std::string log = (redis.folder() / "service.log").string();
-  scores::support::ChildProcess service(
-      {RP_SCORES_BINARY, "--port", std::to_string(port), "--redis-socket", redis.socket(),
-       "--threads", std::to_string(std::max(64, clients * 2)), "--write-burst", "1e9",
-       "--write-rate", "1e9", "--claims-per-hour", "0", "--level-coins", "0", "--top-cache-ms",
-       top_cache_ms},
-      log);
-  if (!wait_for_service(port)) {
-    std::fprintf(stderr, "the service did not start; see %s\n", log.c_str());
-    return 1;
+  auto start_service = [&](const std::string& binary, const std::string& name) {
+    int port = scores::support::free_loopback_port();
+    std::string log = (redis.folder() / (name + ".log")).string();
+    auto service = std::make_unique<scores::support::ChildProcess>(
+        std::vector<std::string>{
+            binary, "--port", std::to_string(port), "--redis-socket", redis.socket(), "--threads",
+            std::to_string(std::max(64, clients * 2)), "--write-burst", "1e9", "--write-rate",
+            "1e9", "--claims-per-hour", "0", "--level-coins", "0", "--top-cache-ms", top_cache_ms},
+        log);
+    if (!wait_for_service(port)) {
+      std::fprintf(stderr, "the service %s did not start; see %s\n", binary.c_str(), log.c_str());
+      service.reset();
+    }
+    return std::make_pair(std::move(service), port);
+  };
+  // The service under test and, with --compare, other builds of it on the same table; each
+  // round measures raw Redis and then each of them, so that every ratio comes from the same
+  // minutes of a shared machine.
+  std::vector<std::string> binaries{RP_SCORES_BINARY};
+  binaries.insert(binaries.end(), compare.begin(), compare.end());
+  std::vector<std::pair<std::unique_ptr<scores::support::ChildProcess>, int>> services;
+  for (size_t i = 0; i < binaries.size(); ++i) {
+    services.push_back(start_service(binaries[i], "service" + std::to_string(i)));
+    if (!services.back().first) return 1;
   }
   ClientScores scores = seeded_scores(players, clients);
-  PhaseResult w = run_phase(port, scores, seconds, Mix::Writes);
-  PhaseResult r = run_phase(port, scores, seconds, Mix::Reads);
-  PhaseResult l = run_phase(port, scores, seconds, Mix::Levels);
-  print_phase("writes only", w);
-  print_phase("reads only", r);
-  print_phase("level mix", l);
-  std::printf(
-      "  ratio to raw redis: writes %.2f of ZADD, reads %.2f of ZREVRANGE; level mix %.0f "
-      "levels/s\n",
-      raw_zadd > 0 ? w.writes_per_second / raw_zadd : 0,
-      raw_range > 0 ? r.reads_per_second / raw_range : 0, l.reads_per_second);
-  std::printf("  ratio to its own scripts run raw: writes %.2f, reads %.2f\n",
-              raw_script > 0 ? w.writes_per_second / raw_script : 0,
-              raw_top_script > 0 ? r.reads_per_second / raw_top_script : 0);
-  return w.failures + r.failures + l.failures == 0 ? 0 : 1;
+  long failures = 0;
+  for (int round = 1; round <= rounds; ++round) {
+    std::printf("  -- round %d of %d\n", round, rounds);
+    double raw_zadd = redis_benchmark(redis.socket(), clients, raw_writes,
+                                      "ZADD bench:zset __rand_int__ m:__rand_int__");
+    double raw_range =
+        redis_benchmark(redis.socket(), clients, 200000, "ZREVRANGE {rp:lb}:board 0 9 WITHSCORES");
+    // The service's own write script, straight to Redis: what the table layout costs there.
+    double raw_script =
+        redis_benchmark(redis.socket(), clients, raw_writes,
+                        "EVALSHA " + write_script +
+                            " 6 {rp:lb}:player {rp:lb}:board {rp:lb}:board {rp:lb}:board "
+                            "{rp:lb}:claims: {rp:lb}:pace bench:__rand_int__ "
+                            "owner-hash-of-exactly-32-bytes.. __rand_int__ 0 0 0 0 3600000 0 0 1");
+    double raw_top_script =
+        redis_benchmark(redis.socket(), clients, 200000,
+                        "EVALSHA " + top_script + " 2 {rp:lb}:board {rp:lb}:country 10");
+    std::printf("  raw redis    ZADD/s %9.0f   ZREVRANGE top 10/s %9.0f\n", raw_zadd, raw_range);
+    std::printf("  raw scripts  write script/s %9.0f   top-10 read script/s %9.0f\n", raw_script,
+                raw_top_script);
+    for (size_t i = 0; i < services.size(); ++i) {
+      int port = services[i].second;
+      PhaseResult w = run_phase(port, scores, seconds, Mix::Writes);
+      PhaseResult r = run_phase(port, scores, seconds, Mix::Reads);
+      PhaseResult l = run_phase(port, scores, seconds, Mix::Levels);
+      if (services.size() > 1) std::printf("  [%s]\n", binaries[i].c_str());
+      print_phase("writes only", w);
+      print_phase("reads only", r);
+      print_phase("level mix", l);
+      std::printf(
+          "  ratio to raw redis: writes %.2f of ZADD, reads %.2f of ZREVRANGE; level mix %.0f "
+          "levels/s\n",
+          raw_zadd > 0 ? w.writes_per_second / raw_zadd : 0,
+          raw_range > 0 ? r.reads_per_second / raw_range : 0, l.reads_per_second);
+      std::printf("  ratio to its own scripts run raw: writes %.2f, reads %.2f\n",
+                  raw_script > 0 ? w.writes_per_second / raw_script : 0,
+                  raw_top_script > 0 ? r.reads_per_second / raw_top_script : 0);
+      failures += w.failures + r.failures + l.failures;
+    }
+    std::fflush(stdout);
+  }
+  return failures == 0 ? 0 : 1;
 }
 
 // The replicated set-up: a primary and two replicas (fsync always on each), three Sentinels,
@@ -384,7 +423,8 @@ int run_ha(int players, int clients, double seconds, const std::string& top_cach
 
 constexpr const char* kUsage =
     "usage: scores_load [--players 1000,1000000] [--clients 32] [--seconds 3]\n"
-    "                   [--fsync always|everysec|no] [--top-cache-ms N] [--ha]\n";
+    "                   [--fsync always|everysec|no] [--top-cache-ms N] [--ha]\n"
+    "                   [--rounds N] [--compare OTHER-SERVICE-BINARY]...\n";
 
 template <class T>
 bool parse_number(const std::string& text, T& out, T low, T high) {
@@ -404,6 +444,8 @@ int main(int argc, char** argv) {
   std::string fsync = "always";
   std::string top_cache_ms = "1000";
   bool ha = false;
+  int rounds = 1;
+  std::vector<std::string> compare;
   for (int i = 1; i < argc; ++i) {
     std::string name = argv[i];
     if (name == "--help" || name == "-h") {
@@ -436,6 +478,10 @@ int main(int argc, char** argv) {
       int ms = 0;
       ok = parse_number(value, ms, 0, 60000);
       top_cache_ms = std::to_string(ms);
+    } else if (name == "--rounds") {
+      ok = parse_number(value, rounds, 1, 20);
+    } else if (name == "--compare") {
+      compare.push_back(value);
     } else if (name == "--seconds") {
       ok = parse_number(value, seconds, 0.5, 60.0);
     } else {
@@ -450,6 +496,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int players : sizes)
     status |= ha ? run_ha(std::clamp(players, 1, 10'000'000), clients, seconds, top_cache_ms)
-                 : run(std::clamp(players, 1, 10'000'000), clients, seconds, fsync, top_cache_ms);
+                 : run(std::clamp(players, 1, 10'000'000), clients, seconds, fsync, top_cache_ms,
+                       rounds, compare);
   return status;
 }

@@ -56,13 +56,15 @@ std::string claims_key(std::string_view address) {
 // The refusals that keep a free secret from buying a place at the top, shared by both write
 // scripts, so that every instance refuses alike: a new key's claim counts against the
 // client's address for a window, and a score may grow no faster than play can earn. The pace
-// record of a player is "<ms of its last write> <coins it may still add at once>"; the latter
-// starts at the first-score bound when the key is claimed, and grows by level coins every
-// shortest level. KEYS[claims] the address's claim counter, KEYS[pace] the pace hash. ARGV
-// from index `a`: now in ms, claim limit (0 = none), claim window in ms, first-score bound,
-// level coins (0 = no bound), shortest level in ms. Returns a refusal reply, or nil.
+// of a player, "<ms of its last write> <coins it may still add at once>", follows the owner's
+// 32 bytes in its own player record (one HGET reads both, one HSET writes both); the coins
+// start at the first-score bound when the key is claimed, and grow by level coins every
+// shortest level. KEYS[claims] the address's claim counter. ARGV from index `a`: now in ms,
+// claim limit (0 = none), claim window in ms, first-score bound, level coins (0 = no bound),
+// shortest level in ms. Returns a refusal reply or nil, and the player's new pace (nil when
+// the bound is off).
 constexpr const char* kGuardLua = R"lua(
-local function guard(record, key, growth, claims_key, pace_key, a)
+local function guard(record, growth, claims_key, a)
   local now, limit = tonumber(ARGV[a]), tonumber(ARGV[a + 1])
   local coins, shortest = tonumber(ARGV[a + 4]), tonumber(ARGV[a + 5])
   if not record and limit > 0 and tonumber(redis.call('GET', claims_key) or '0') >= limit then
@@ -71,9 +73,9 @@ local function guard(record, key, growth, claims_key, pace_key, a)
   local pace = nil
   if coins > 0 then
     local last, credit = now, tonumber(ARGV[a + 3])
-    local kept = record and redis.call('HGET', pace_key, key)
-    if kept then
-      local space = string.find(kept, ' ')
+    if record and #record > 32 then
+      local kept = string.sub(record, 33)
+      local space = string.find(kept, ' ', 1, true)
       last, credit = tonumber(string.sub(kept, 1, space - 1)), tonumber(string.sub(kept, space + 1))
     end
     local allowance = credit + math.max(0, now - last) * coins / shortest
@@ -83,18 +85,18 @@ local function guard(record, key, growth, claims_key, pace_key, a)
   if not record and limit > 0 and redis.call('INCR', claims_key) == 1 then
     redis.call('PEXPIRE', claims_key, ARGV[a + 2])
   end
-  if pace then redis.call('HSET', pace_key, key, pace) end
-  return nil
+  return nil, pace
 end
 )lua";
 
-// KEYS: player, board, (unused), rate bucket, claims, pace. ARGV: player key, owner hash (32
-// bytes), score in decimal, burst, rate, then the guard's six. The board's score is S * 2^22 +
-// a tie code, exact in a double since S < 2^31: the first to reach S takes 2^22-1, each later
-// one the lowest code at S minus one, so among equal S whoever came first ranks higher. The
-// member is the bare key. A raise is HGET, ZSCORE, one ZRANGE of the band and ZADD. Replies
-// {status, value}: 200 stored, 403 owned by another secret, 409 lower than stored, 422
-// refused by the guard (1 claims, 2 growth), 429 over the rate.
+// KEYS: player, board, (unused), rate bucket, claims, (unused). ARGV: player key, owner hash
+// (32 bytes), score in decimal, burst, rate, then the guard's six. The board's score is S *
+// 2^22 + a tie code, exact in a double since S < 2^31: the first to reach S takes 2^22-1, each
+// later one the lowest code at S minus one, so among equal S whoever came first ranks higher.
+// The member is the bare key. A raise is HGET, ZSCORE, one ZRANGE of the band, ZADD, and the
+// record's HSET when it is new or keeps a pace. Replies {status, value}: 200 stored, 403 owned
+// by another secret, 409 lower than stored, 422 refused by the guard (1 claims, 2 growth), 429
+// over the rate.
 constexpr const char* kWriteScoreBody = R"lua(
 local record = redis.call('HGET', KEYS[1], ARGV[1])
 if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
@@ -106,28 +108,28 @@ if current then
   if score < stored then return {409, stored} end
   if score == stored then return {200, stored} end
 end
-local refusal = guard(record, ARGV[1], score - stored, KEYS[5], KEYS[6], 6)
+local refusal, pace = guard(record, score - stored, KEYS[5], 6)
 if refusal then return refusal end
 local base = score * 4194304
 local lowest = redis.call('ZRANGE', KEYS[2], base, base + 4194303, 'BYSCORE', 'LIMIT', 0, 1,
                           'WITHSCORES')
 local code = base + 4194303
 if #lowest > 0 then code = math.max(base, tonumber(lowest[2]) - 1) end
-if not record then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) end
+if pace or not record then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2] .. (pace or '')) end
 redis.call('ZADD', KEYS[2], code, ARGV[1])
 return {200, score}
 )lua";
 
-// KEYS: player, country, (unused), rate bucket, claims, pace. ARGV: player key, owner hash,
-// country, burst, rate, then the guard's six (a country write that claims a key counts as a
-// claim).
+// KEYS: player, country, (unused), rate bucket, claims, (unused). ARGV: player key, owner
+// hash, country, burst, rate, then the guard's six (a country write that claims a key counts
+// as a claim, and starts its pace).
 constexpr const char* kWriteCountryBody = R"lua(
 local record = redis.call('HGET', KEYS[1], ARGV[1])
 if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
 if not record then
-  local refusal = guard(record, ARGV[1], 0, KEYS[5], KEYS[6], 6)
+  local refusal, pace = guard(record, 0, KEYS[5], 6)
   if refusal then return refusal end
-  redis.call('HSET', KEYS[1], ARGV[1], ARGV[2])
+  redis.call('HSET', KEYS[1], ARGV[1], ARGV[2] .. (pace or ''))
 end
 redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
 return {200, tonumber(ARGV[3])}
@@ -170,6 +172,21 @@ end
 local left = redis.call('ZCARD', KEYS[1])
 if left == 0 then redis.call('DEL', KEYS[4]) end
 return left
+)lua";
+
+// The one-time move of the paces kept in their own hash (before they joined the player
+// records) into the records, a batch of about ARGV[2] per call from HSCAN cursor ARGV[1]. A
+// record that already holds a pace (written since by this version) keeps its own. KEYS: old
+// pace hash, player. Replies the next cursor and the paces still to move.
+constexpr const char* kMovePaceLua = R"lua(
+local scan = redis.call('HSCAN', KEYS[1], ARGV[1], 'COUNT', tonumber(ARGV[2]))
+local items = scan[2]
+for i = 1, #items, 2 do
+  local record = redis.call('HGET', KEYS[2], items[i])
+  if record and #record == 32 then redis.call('HSET', KEYS[2], items[i], record .. items[i + 1]) end
+  redis.call('HDEL', KEYS[1], items[i])
+end
+return {scan[1], redis.call('HLEN', KEYS[1])}
 )lua";
 
 const std::string kWriteScoreLua = std::string(kRateLua) + kGuardLua + kWriteScoreBody;
@@ -257,7 +274,8 @@ RedisStore::RedisStore(Options options)
       write_score_script_{kWriteScoreLua, sha1_hex(kWriteScoreLua)},
       write_country_script_{kWriteCountryLua, sha1_hex(kWriteCountryLua)},
       top_script_{kTopLua, sha1_hex(kTopLua)},
-      migrate_script_{kMigrateLua, sha1_hex(kMigrateLua)} {
+      migrate_script_{kMigrateLua, sha1_hex(kMigrateLua)},
+      move_pace_script_{kMovePaceLua, sha1_hex(kMovePaceLua)} {
   if (options_.sentinels.empty()) primary_ = Address{options_.host, options_.port};
 }
 
@@ -539,14 +557,15 @@ std::pair<RedisStore::ReplyPtr, std::optional<long long>> RedisStore::batched(
   Pending pending{&script, &keys, &args, nullptr, std::nullopt, false};
   std::unique_lock lock(batch_mutex_);
   batch_queue_.push_back(&pending);
-  // The first writer that finds no flush under way sends everything queued as one pipeline;
-  // the others wait for it, or take over when it is done and their write is still queued.
+  // A writer that finds fewer than kMaxFlushes pipelines under way sends everything queued as
+  // one more; the others wait, and take over when one is done and their write is still queued
+  // (a write already taken waits for the pipeline that took it).
   while (!pending.done) {
-    if (flushing_) {
+    if (flushing_ >= kMaxFlushes || batch_queue_.empty()) {
       batch_done_.wait(lock);
       continue;
     }
-    flushing_ = true;
+    ++flushing_;
     std::vector<Pending*> batch;
     size_t take = std::min(batch_queue_.size(), kMaxBatch);
     batch.assign(batch_queue_.begin(), batch_queue_.begin() + static_cast<std::ptrdiff_t>(take));
@@ -555,7 +574,7 @@ std::pair<RedisStore::ReplyPtr, std::optional<long long>> RedisStore::batched(
     lock.unlock();
     flush(batch);
     lock.lock();
-    flushing_ = false;
+    --flushing_;
     batch_done_.notify_all();
   }
   return {std::move(pending.reply), pending.confirmed_by};
@@ -656,6 +675,20 @@ bool RedisStore::migrate() {
     if (left->integer == 0) break;
     if (batch == 0)
       std::fprintf(stderr, "ricochet-paint-scores: moving the score table to its new layout\n");
+  }
+  // Then the paces into the player records; one HSCAN of a missing key once they are.
+  std::string cursor = "0";
+  for (int batch = 0; batch < 100000; ++batch) {
+    ReplyPtr moved = run(move_pace_script_, {kPaceKey, kPlayerKey}, {cursor, "1000"}, false).first;
+    if (!moved || moved->type != REDIS_REPLY_ARRAY || moved->elements != 2 ||
+        moved->element[0]->type != REDIS_REPLY_STRING)
+      return false;
+    cursor.assign(moved->element[0]->str, moved->element[0]->len);
+    auto left = to_integer(moved->element[1]);
+    if (!left) return false;
+    if (cursor == "0" && *left == 0) break;
+    if (batch == 0)
+      std::fprintf(stderr, "ricochet-paint-scores: moving the players' paces into their records\n");
   }
   migrated_.store(true, std::memory_order_release);
   return true;

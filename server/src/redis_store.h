@@ -34,17 +34,20 @@ struct WriteGuard {
 // The score table in Redis. Layout, all under one hash tag so the scripts may touch every key
 // (and a cluster keeps them on one node):
 //   {rp:lb}:board      sorted set: member = player key, score = S * 2^22 + tie code
-//   {rp:lb}:player     hash: player key -> SHA-256 of the owner's secret (32 raw bytes)
+//   {rp:lb}:player     hash: player key -> SHA-256 of the owner's secret (32 raw bytes), then
+//                      with the growth bound on its pace, "<ms of its last write> <coins it
+//                      may add at once>"
 //   {rp:lb}:country    hash: player key -> C
 //   {rp:lb}:rate:<hex> a secret's write bucket, expiring once refilled
-//   {rp:lb}:pace       hash: player key -> "<ms of its last write> <coins it may add at once>"
 //   {rp:lb}:claims:<address>  keys claimed from that address in the current window
+// (Paces were kept in a hash {rp:lb}:pace of their own; `migrate` moves them into the
+// records.)
 // S < 2^31 and the tie code < 2^22, so the board's score is exact in a double. Among equal S
 // the first to reach it has the highest code, so ranks higher. A top-N read is one ZRANGE of
 // the last N members plus N HGETs: O(log n + N). A write is one Lua script (raising S: HGET,
-// ZSCORE, ZRANGE of the S band, ZADD; with the rate limit GET and SET of the bucket; with the
-// guards their counters), so the limits, claiming an unowned key and writing it are one
-// atomic step.
+// ZSCORE, ZRANGE of the S band, ZADD, and HSET of the record with the growth bound on; with
+// the rate limit GET and SET of the bucket; a claim adds the claims' counter), so the limits,
+// claiming an unowned key and writing it are one atomic step.
 // The per-secret token bucket a write is taken from, kept in Redis so that every instance
 // refuses alike: `burst` writes at once, refilled `per_second` (0: no limit).
 struct WriteLimit {
@@ -116,8 +119,9 @@ class RedisStore {
                           const Guard& guard = {}, WriteLimit limit = {});
   WriteResult write_country(std::string_view key, std::string_view owner_hash, int64_t country,
                             const Guard& guard = {}, WriteLimit limit = {});
-  // Moves a table kept in the old layout (tie code in the member) into the current one, once
-  // per process, before the first read or write; false while Redis cannot be reached.
+  // Moves a table kept in an old layout (tie code in the member; paces in a hash of their own)
+  // into the current one, once per process, before the first read or write; false while Redis
+  // cannot be reached.
   bool migrate();
   // The last `count` entries in ascending score order, or nullopt when Redis is unreachable.
   std::optional<std::vector<Entry>> top(int count);
@@ -187,6 +191,7 @@ class RedisStore {
     bool done;
   };
   static constexpr size_t kMaxBatch = 256;
+  static constexpr int kMaxFlushes = 1;
   std::pair<ReplyPtr, std::optional<long long>> batched(const Script& script,
                                                         const std::vector<std::string_view>& keys,
                                                         const std::vector<std::string_view>& args);
@@ -200,12 +205,13 @@ class RedisStore {
   Script write_country_script_;
   Script top_script_;
   Script migrate_script_;
+  Script move_pace_script_;
   std::atomic<bool> migrated_{false};
   std::mutex migrate_mutex_;
   std::mutex batch_mutex_;
   std::condition_variable batch_done_;
   std::deque<Pending*> batch_queue_;
-  bool flushing_ = false;
+  int flushing_ = 0;  // pipelines under way
   std::mutex pool_mutex_;
   std::vector<Connection> idle_;
   std::atomic<bool> up_{true};

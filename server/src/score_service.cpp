@@ -85,9 +85,46 @@ bool split_value_target(std::string_view target, std::string_view& segment,
 }  // namespace
 
 ScoreService::ScoreService(RedisStore& store, Settings settings)
-    : store_(store),
-      settings_(settings),
-      top_cache_(settings.top_cache, validation::kMaxTopCount) {}
+    : store_(store), settings_(settings), top_cache_(settings.top_cache, validation::kMaxTopCount) {
+  if (top_cache_.enabled()) refresher_ = std::thread([this] { refresh_loop(); });
+}
+
+ScoreService::~ScoreService() {
+  {
+    std::lock_guard lock(refresh_mutex_);
+    stopping_ = true;
+  }
+  refresh_wanted_.notify_all();
+  if (refresher_.joinable()) refresher_.join();
+}
+
+void ScoreService::refresh_ahead() {
+  if (!top_cache_.claim_refresh()) return;
+  {
+    std::lock_guard lock(refresh_mutex_);
+    refresh_due_ = true;
+  }
+  refresh_wanted_.notify_one();
+}
+
+void ScoreService::refresh_loop() {
+  // Reads the top again while the cached copy is still served, so that readers keep being
+  // answered from memory instead of waiting for Redis when it expires.
+  std::unique_lock lock(refresh_mutex_);
+  for (;;) {
+    refresh_wanted_.wait(lock, [&] { return refresh_due_ || stopping_; });
+    if (stopping_) return;
+    refresh_due_ = false;
+    lock.unlock();
+    uint64_t generation = top_cache_.generation();
+    auto fresh = store_.top(static_cast<int>(top_cache_.depth()));
+    if (fresh)
+      top_cache_.put(std::move(*fresh), generation);
+    else
+      top_cache_.refresh_failed();
+    lock.lock();
+  }
+}
 
 std::string ScoreService::error_body(int status) {
   return error_json(reason_for(status));
@@ -154,8 +191,8 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
                          : store_.write_country(*key.value, owner, *value.value, guard, limit);
   switch (result.status) {
     case RedisStore::Status::Stored:
-      top_cache_.written(*key.value,
-                         is_score ? std::optional<int64_t>(result.value) : std::nullopt);
+      top_cache_.written(*key.value, is_score ? std::optional<int64_t>(result.value) : std::nullopt,
+                         is_score ? std::nullopt : std::optional<int64_t>(result.value));
       res.body = std::to_string(result.value);
       return;
     case RedisStore::Status::Forbidden:
@@ -180,8 +217,8 @@ void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
     case RedisStore::Status::Unconfirmed:
       // Taken by the primary but not yet by a replica: not acknowledged, since a failover now
       // could lose it. Repeating the write is harmless.
-      top_cache_.written(*key.value,
-                         is_score ? std::optional<int64_t>(result.value) : std::nullopt);
+      top_cache_.written(*key.value, is_score ? std::optional<int64_t>(result.value) : std::nullopt,
+                         is_score ? std::nullopt : std::optional<int64_t>(result.value), false);
       res.headers.emplace_back("Retry-After", "1");
       refusal_reason = "unconfirmed";
       return refuse(res, 503, "the write was not confirmed by a replica in time");
@@ -269,26 +306,29 @@ void ScoreService::get_top(const HttpRequest& req, HttpResponse& res) {
   if (query_value(req.target, "orderBy") != "S") return refuse(res, 400, "orderBy must be S");
   auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
   if (!count) return refuse(res, 400, count.error);
-  auto entries = top_cache_.get(*count.value);
-  metrics_.cache(entries.has_value());
-  if (!entries) {
-    auto fresh = top_cache_.enabled() ? shared_top_read() : store_.top(*count.value);
-    if (!fresh) return refuse(res, 503, "the score table is unavailable");
-    size_t skip =
-        fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
-    entries.emplace(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end());
+  auto cached = top_cache_.rendered(*count.value, &ScoreService::top_body);
+  metrics_.cache(cached.has_value());
+  if (cached) {
+    refresh_ahead();
+    res.body = std::move(*cached);
+    return;
   }
-  write_top(*entries, res);
+  auto fresh = top_cache_.enabled() ? shared_top_read() : store_.top(*count.value);
+  if (!fresh) return refuse(res, 503, "the score table is unavailable");
+  size_t skip =
+      fresh->size() > static_cast<size_t>(*count.value) ? fresh->size() - *count.value : 0;
+  res.body =
+      top_body(TopCache::Entries(fresh->begin() + static_cast<std::ptrdiff_t>(skip), fresh->end()));
 }
 
-void ScoreService::write_top(const TopCache::Entries& entries, HttpResponse& res) {
+std::string ScoreService::top_body(const TopCache::Entries& entries) {
   nlohmann::ordered_json body = nlohmann::ordered_json::object();
   for (const auto& entry : entries) {
     nlohmann::ordered_json row{{"S", entry.score}};
     if (entry.country) row["C"] = *entry.country;
     body[entry.key] = std::move(row);
   }
-  res.body = body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 bool ScoreService::answer_from_memory(const HttpRequest& req, HttpResponse& res) {
@@ -298,9 +338,10 @@ bool ScoreService::answer_from_memory(const HttpRequest& req, HttpResponse& res)
     return false;
   auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
   if (!count) return false;
-  auto entries = top_cache_.get(*count.value);
-  if (!entries) return false;  // counted as a miss by the handler that serves it
-  write_top(*entries, res);
+  auto cached = top_cache_.rendered(*count.value, &ScoreService::top_body);
+  if (!cached) return false;  // counted as a miss by the handler that serves it
+  refresh_ahead();
+  res.body = std::move(*cached);
   metrics_.cache(true);
   metrics_.request(Metrics::kTop, res.status,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());

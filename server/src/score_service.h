@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "http_server.h"
@@ -48,6 +49,9 @@ class ScoreService {
   };
 
   ScoreService(RedisStore& store, Settings settings);
+  ~ScoreService();
+  ScoreService(const ScoreService&) = delete;
+  ScoreService& operator=(const ScoreService&) = delete;
 
   // Answers one request (the server's handler).
   void handle(const HttpRequest& req, HttpResponse& res);
@@ -61,12 +65,16 @@ class ScoreService {
   void put_value(const HttpRequest& req, HttpResponse& res);
   void get_top(const HttpRequest& req, HttpResponse& res);
   void get_metrics(HttpResponse& res);
-  static void write_top(const TopCache::Entries& entries, HttpResponse& res);
+  // The JSON answer to a top read of `entries`.
+  static std::string top_body(const TopCache::Entries& entries);
   // The player's address: the peer's, or, behind a trusted proxy, the last one it forwarded.
   std::string client_address(const HttpRequest& req) const;
   RedisStore::Guard guard_for(const HttpRequest& req) const;
   // A top read of the cache's depth shared by every reader that missed the cache together.
   std::optional<TopCache::Entries> shared_top_read();
+  // After a read answered from the cache: wakes the refresher when the copy is due a new read.
+  void refresh_ahead();
+  void refresh_loop();
 
   struct TopFlight {
     uint64_t generation = 0;  // of the cache when the read began
@@ -82,6 +90,11 @@ class ScoreService {
   Metrics metrics_;
   std::mutex flight_mutex_;
   std::shared_ptr<TopFlight> flight_;  // the top read under way, if any
+  std::mutex refresh_mutex_;
+  std::condition_variable refresh_wanted_;
+  bool refresh_due_ = false;
+  bool stopping_ = false;
+  std::thread refresher_;  // last member: started once everything it uses exists
 };
 
 }  // namespace scores

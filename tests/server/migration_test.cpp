@@ -109,5 +109,63 @@ TEST(MigrationTest, TheOldLayoutIsMovedOnceWithItsTieOrderAndOwners) {
             R"("bob":{"S":20,"C":7}})");
 }
 
+// Paces were kept in a hash of their own; they move into the player records, and the growth
+// bound goes on from them.
+TEST(MigrationTest, PacesMoveIntoThePlayerRecords) {
+  constexpr int64_t kNow = 1'800'000'000'000;
+  constexpr int kFillers = 1500;  // several HSCAN batches
+  const std::string now = std::to_string(kNow);
+  auto owner = [](const std::string& key) { return SecretHash::of("secret-of-" + key + "-0123"); };
+  support::RedisServer redis;
+  {
+    OldTable old(redis.socket());
+    const double at_1000 = 1000.0 * 4194304 + 4194303;
+    for (const char* key : {"ann", "bob", "cat"}) {
+      old.command({"HSET", "{rp:lb}:player", key, owner(key)});
+      old.command({"ZADD", "{rp:lb}:board", std::to_string(at_1000), key});
+    }
+    old.command({"HSET", "{rp:lb}:pace", "ann", now + " 0.000", "bob", now + " 5000.000"});
+    // Written since by the new layout: its own pace wins over a leftover one.
+    old.command({"HSET", "{rp:lb}:player", "cat", owner("cat") + now + " 300.000"});
+    old.command({"HSET", "{rp:lb}:pace", "cat", now + " 9999.000"});
+    for (int i = 0; i < kFillers; ++i) {
+      std::string key = "p" + std::to_string(i);
+      old.command({"HSET", "{rp:lb}:player", key, owner(key)});
+      old.command({"HSET", "{rp:lb}:pace", key, now + " 7.000"});
+    }
+  }
+
+  ScoreService::Settings settings;
+  settings.writes_per_second = 0;
+  settings.top_cache = {};
+  settings.claims_per_hour = 0;
+  settings.now_ms = [] { return kNow; };
+  testing::ServiceUnderTest service(redis.socket(), settings);
+  auto client = service.client();
+  const struct {
+    const char* key;
+    const char* score;
+    int status;
+  } writes[] = {
+      {"ann", "1001", 422},  // no coins left to add
+      {"bob", "6000", 200},  // all 5,000 of them
+      {"cat", "1400", 422},  // 400 of its own 300
+      {"cat", "1300", 200},
+  };
+  for (const auto& w : writes)
+    EXPECT_EQ(testing::put_value(*client, w.key, "S", w.score,
+                                 "secret-of-" + std::string(w.key) + "-0123")
+                  ->status,
+              w.status)
+        << w.key << " " << w.score;
+
+  OldTable table(redis.socket());
+  EXPECT_EQ(table.command({"EXISTS", "{rp:lb}:pace"}), "0");
+  EXPECT_EQ(table.command({"HGET", "{rp:lb}:player", "bob"}), owner("bob") + now + " 0.000");
+  EXPECT_EQ(table.command({"HGET", "{rp:lb}:player", "p0"}), owner("p0") + now + " 7.000");
+  EXPECT_EQ(table.command({"HGET", "{rp:lb}:player", "p" + std::to_string(kFillers - 1)}),
+            owner("p" + std::to_string(kFillers - 1)) + now + " 7.000");
+}
+
 }  // namespace
 }  // namespace scores

@@ -332,9 +332,11 @@ long evalsha_calls(const std::string& socket) {
 
 class ScoreServiceTopCacheTest : public ScoreServiceTest {
  protected:
-  // A long time-out, so that only writes drop the cache however slow the machine is.
+  // A long time-out, so that only writes drop the cache however slow the machine is; every
+  // round claims a new key.
   ScoreServiceTopCacheTest()
-      : ScoreServiceTest({.writes_per_second = 0, .top_cache = std::chrono::minutes(1)}) {}
+      : ScoreServiceTest(
+            {.writes_per_second = 0, .top_cache = std::chrono::minutes(1), .claims_per_hour = 0}) {}
 };
 
 TEST_F(ScoreServiceTopCacheTest, ReadersThatMissTheCacheTogetherShareOneRead) {
@@ -343,7 +345,9 @@ TEST_F(ScoreServiceTopCacheTest, ReadersThatMissTheCacheTogetherShareOneRead) {
   top(10);  // every script loaded
   const long before = evalsha_calls(redis_.socket());
   for (int round = 0; round < kRounds; ++round) {
-    write_pair("leader", 200 + round, 1, kAlice);  // reaches the top: the cache is dropped
+    // A newcomer at the top: the cache cannot know its country, so it is dropped.
+    const std::string leader = "leader" + std::to_string(round);
+    write_pair(leader, 200 + round, 1, kAlice);
     std::latch start(kReaders);
     std::atomic<int> served = 0;
     std::vector<std::thread> readers;
@@ -356,7 +360,8 @@ TEST_F(ScoreServiceTopCacheTest, ReadersThatMissTheCacheTogetherShareOneRead) {
         start.arrive_and_wait();
         service_.service().handle(request, response);
         if (response.status == 200 &&
-            response.body == R"({"leader":{"S":)" + std::to_string(200 + round) + R"(,"C":1}})")
+            response.body.ends_with("\"" + leader + R"(":{"S":)" + std::to_string(200 + round) +
+                                    R"(,"C":1}})"))
           ++served;
       });
     for (auto& reader : readers) reader.join();
@@ -364,6 +369,69 @@ TEST_F(ScoreServiceTopCacheTest, ReadersThatMissTheCacheTogetherShareOneRead) {
   }
   // Two writes (S and C) a round, and one top read.
   EXPECT_EQ(evalsha_calls(redis_.socket()) - before, kRounds * 3);
+}
+
+TEST_F(ScoreServiceTopCacheTest, ListedPlayersWritesShowAtOnceWithoutARead) {
+  for (int i = 0; i < 5; ++i) write_pair("p" + std::to_string(i), (i + 1) * 100, i, kAlice);
+  top(10);  // the copy is kept from here on
+  testing::ServiceUnderTest uncached(redis_.socket(), {.writes_per_second = 0, .top_cache = {}});
+  auto truth = [&] {
+    auto result = get_top(*uncached.client(), 10);
+    return result ? result->body : "";
+  };
+  EXPECT_EQ(top(10).dump(), ordered_json::parse(truth()).dump());
+  const long before = evalsha_calls(redis_.socket());
+  struct Step {
+    std::string key, field, value;
+  };
+  const Step steps[] = {
+      {"p1", "S", "450"},                      // past two others
+      {"p2", "S", "500"},                      // equal to the top: the later arrival ranks below it
+      {"p0", "C", "9"},   {"p4", "S", "500"},  // the same score again keeps its place
+      {"p0", "S", "800"},                      // past the top
+  };
+  int writes = 0;
+  for (const auto& step : steps) {
+    auto result = put_value(*client_, step.key, step.field, step.value, kAlice);
+    ASSERT_EQ(status_of(result), 200) << step.key << step.field;
+    ++writes;
+    EXPECT_EQ(top(10).dump(), ordered_json::parse(truth()).dump()) << step.key << step.field;
+  }
+  // Each write was one script, and the cached reads took nothing from Redis (the uncached
+  // instance's reads are one script each).
+  EXPECT_EQ(evalsha_calls(redis_.socket()) - before, writes * 2);
+}
+
+class ScoreServiceRefreshTest : public ScoreServiceTest {
+ protected:
+  // Long enough that the read ahead, begun half-way, ends before the copy expires on any
+  // machine.
+  ScoreServiceRefreshTest()
+      : ScoreServiceTest({.writes_per_second = 0, .top_cache = std::chrono::seconds(2)}) {}
+
+  long misses() {
+    auto result = client_->Get("/metrics");
+    if (!result) return -1;
+    const std::string line = "rp_scores_top_cache_total{result=\"miss\"} ";
+    size_t at = result->body.find(line);
+    return at == std::string::npos ? -1 : std::stol(result->body.substr(at + line.size()));
+  }
+};
+
+TEST_F(ScoreServiceRefreshTest, TheCopyIsReadAgainBeforeItExpiresSoNoReaderWaits) {
+  write_pair("ann", 100, 1, kAlice);
+  top(10);
+  EXPECT_EQ(misses(), 1);
+  // Another instance's write, which this one's copy cannot know of.
+  testing::ServiceUnderTest other(redis_.socket(), {.writes_per_second = 0});
+  ASSERT_EQ(status_of(put_value(*other.client(), "bob", "S", "200", kAlice)), 200);
+  bool shown = false;
+  for (int i = 0; i < 250 && !shown; ++i) {
+    shown = top(10).contains("bob");
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(misses(), 1) << "a reader waited for Redis";
 }
 
 TEST_F(ScoreServiceTest, RedisDownAnswers503AndRecoversWithoutARestart) {
