@@ -49,6 +49,7 @@ class GameSession {
   engine::World& world() { return world_; }
   engine::sdl::Window& window() { return window_; }
   engine::gl::Renderer& renderer() { return *renderer_; }
+  engine::sdl::TtfGlyphSource& glyphs() { return glyphs_; }
   engine::sdl::AudioMixer* audio() { return audio_ ? &*audio_ : nullptr; }
   DemoPilot* pilot() { return pilot_ ? &*pilot_ : nullptr; }
   int drawable_width() const { return window_.drawable_width(); }
