@@ -109,7 +109,7 @@ void start_game() {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   g_session = std::make_unique<app::GameSession>(
       g_options, std::make_unique<engine::web::WebDevice>(engine::Resources().root()),
-      app::GameSession::Settings{.demo_pilot = g_options.demo});
+      app::GameSession::Settings{.demo_pilot = g_options.demo, .sound_after_first_frame = true});
   if (!g_session->ok()) {
     engine::Log::error("cannot start the game: " + g_session->error());
     rp_web_report_state("failed");

@@ -79,8 +79,6 @@ TtfGlyphSource::TtfGlyphSource(const Resources& resources, bool system_fonts)
     return;
   }
   if (!fonts_[1]) Log::error("no title font (install fonts-comfortaa): titles use the body face");
-  if (!fonts_[2] && system_fonts_)
-    Log::error("no symbols font (install fonts-symbola): emoji are not drawn");
 }
 
 void TtfGlyphSource::open_face(FontFace face) {
@@ -98,8 +96,14 @@ void TtfGlyphSource::fetch_symbols_when_needed(Fetch fetch) {
     coverage_ = GlyphCoverage::load(resources_);
 }
 
-void TtfGlyphSource::fetch_symbols_for(char32_t code) {
-  if (!fetch_ || !ttf_ || fonts_[static_cast<int>(FontFace::Symbols)]) return;
+void TtfGlyphSource::symbols_needed_for(char32_t code) {
+  if (!ttf_ || fonts_[static_cast<int>(FontFace::Symbols)]) return;
+  if (!fetch_) {
+    // Said once a text needs it: a page fetches it then instead.
+    if (!told_missing_) Log::error("no symbols font (install fonts-symbola): emoji are not drawn");
+    told_missing_ = true;
+    return;
+  }
   if (*fetch_state_ != FetchState::Idle) return;
   // Only for what the symbols face has: no other face draws it, yet the coverage names it.
   if (!coverage_ || !coverage_->covers(code) || provides(FontFace::Title, code)) return;
@@ -157,7 +161,7 @@ FontFace TtfGlyphSource::face_for(FontFace face, char32_t code) {
   if (provides(face, code)) return face;
   for (FontFace fallback : {FontFace::Body, FontFace::Symbols})
     if (provides(fallback, code)) return fallback;
-  fetch_symbols_for(code);
+  symbols_needed_for(code);
   return face;
 }
 

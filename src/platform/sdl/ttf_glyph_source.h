@@ -52,8 +52,9 @@ class TtfGlyphSource : public GlyphSource {
 
   bool provides(FontFace face, char32_t code) const;
   void open_face(FontFace face);
-  // Asks for the symbols face's file when `code` is a character only it draws.
-  void fetch_symbols_for(char32_t code);
+  // A character no open face draws: asks for the symbols face's file when it is one only
+  // that face draws, or says once that there is none.
+  void symbols_needed_for(char32_t code);
 
   static constexpr int kFaces = 3;
   TTF_Font* fonts_[kFaces] = {nullptr, nullptr, nullptr};
@@ -62,6 +63,7 @@ class TtfGlyphSource : public GlyphSource {
   bool ttf_ = false;
   Resources resources_;
   bool system_fonts_ = true;
+  bool told_missing_ = false;
 
   // The symbols face fetched on demand: its file, the coverage of the shipped faces, and the
   // state of its fetch (the callbacks hold `fetch_state_` weakly: they may outlive this).

@@ -16,8 +16,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rp_web_file_fetched(void* context, int arri
   if (*done) (*done)(arrived != 0);
 }
 
-void fetch_page_file(const std::string& url, const std::filesystem::path& path,
-                     size_t max_bytes, std::function<void(bool arrived)> done) {
+void fetch_page_file(const std::string& url, const std::filesystem::path& path, size_t max_bytes,
+                     std::function<void(bool arrived)> done) {
   auto* context = new Done(std::move(done));
   rp_web_fetch_file(url.c_str(), path.string().c_str(), static_cast<double>(max_bytes), context);
 }
