@@ -40,7 +40,8 @@ target_link_options(ricochet-paint-page PRIVATE
   ${preload}
   "SHELL:--exclude-file '*.md'"
   "SHELL:--exclude-file '*/fonts/Symbola.ttf'"
-  # The page's wasm is made as small as it goes at link time (after the compiler's -O2).
+  # The page's wasm is made as small as it goes at link time (the code itself stays at -O3:
+  # compiled for size, the level solver runs several times slower).
   -Oz
   -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=[FS] -sEXIT_RUNTIME=0)
