@@ -33,11 +33,16 @@ target_link_libraries(ricochet-paint-page PRIVATE rp_session rp_warnings)
 set_target_properties(ricochet-paint-page PROPERTIES
   OUTPUT_NAME ricochet-paint SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # The files the game reads: the assets at the path the build knows them by, their fonts
-# (assets/fonts, the faces the game looks for first) included, so no system font goes in.
+# (assets/fonts, the faces the game looks for first) included, so no system font goes in. The
+# symbols face stays beside the page, fetched once a name needs it (install_page.cmake).
 set(preload "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/assets@${PROJECT_SOURCE_DIR}/assets")
 target_link_options(ricochet-paint-page PRIVATE
   ${preload}
   "SHELL:--exclude-file '*.md'"
+  "SHELL:--exclude-file '*/fonts/Symbola.ttf'"
+  # The page's wasm is made as small as it goes at link time (the code itself stays at -O3:
+  # compiled for size, the level solver runs several times slower).
+  -Oz
   -lidbfs.js -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864 -sENVIRONMENT=web
   -sEXPORTED_RUNTIME_METHODS=[FS] -sEXIT_RUNTIME=0)
 set_property(TARGET ricochet-paint-page APPEND PROPERTY LINK_DEPENDS ${page_dir}/shell.html)

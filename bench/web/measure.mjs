@@ -20,6 +20,12 @@ for (const file of files) {
   console.log(`${file.padEnd(22)} ${(bytes.length / 1e6).toFixed(2).padStart(6)} MB  gzipped ${(gz / 1e6).toFixed(2).padStart(6)} MB`);
 }
 console.log(`${'page in all'.padEnd(22)} ${(total / 1e6).toFixed(2).padStart(6)} MB  gzipped ${(totalGzip / 1e6).toFixed(2).padStart(6)} MB`);
+// Fetched only once the game needs them (the symbols face, once a name has an emoji).
+for (const file of ['Symbola.ttf']) {
+  const bytes = readFileSync(join(h.buildDir, file));
+  const gz = gzipSync(bytes, { level: 9 }).length;
+  console.log(`${(file + ' (on demand)').padEnd(22)} ${(bytes.length / 1e6).toFixed(2).padStart(6)} MB  gzipped ${(gz / 1e6).toFixed(2).padStart(6)} MB`);
+}
 console.log(`wasm ${statSync(join(h.buildDir, 'ricochet-paint.wasm')).size} bytes`);
 
 const { server, url } = await h.serve();

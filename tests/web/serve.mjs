@@ -13,6 +13,7 @@ const TYPES = {
   '.data': 'application/octet-stream',
   '.webmanifest': 'application/manifest+json',
   '.png': 'image/png',
+  '.ttf': 'font/ttf',
 };
 
 // Starts serving `root` on 127.0.0.1 (port 0: any free port). Resolves to { server, url }.

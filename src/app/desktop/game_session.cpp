@@ -55,7 +55,10 @@ GameSession::GameSession(const GameOptions& options, std::unique_ptr<engine::Dev
   world_.set_ads(std::move(network));
   prepare_game_world(world_, options);
   renderer_.emplace(window_.gles(), world_.resources().root(), images_, glyphs_);
-  if (settings.sound) audio_.emplace(world_.resources().root());
+  if (settings.sound && settings.sound_after_first_frame)
+    sound_pending_ = true;
+  else if (settings.sound)
+    audio_.emplace(world_.resources().root());
   events_.emplace(window_);
   if (settings.demo_pilot) pilot_.emplace(world_);
   if (options.show_ad) ad_to_show_ = *options.show_ad;
@@ -68,6 +71,10 @@ GameSession::~GameSession() {
 }
 
 bool GameSession::frame(float dt) {
+  if (sound_pending_) {
+    sound_pending_ = false;
+    audio_.emplace(world_.resources().root());
+  }
   if (!events_->pump(world_)) return false;
   if (world_.input().key_down(engine::Key::DebugView))
     world_.debug_lines().shown = !world_.debug_lines().shown;

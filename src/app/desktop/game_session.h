@@ -30,6 +30,9 @@ class GameSession {
     bool hidden = false;  // no visible window and no sound device (screenshots)
     bool sound = true;
     bool demo_pilot = false;  // the bot plays
+    // The sound device is opened once the first frame is drawn, not before it (a browser may
+    // take a while to make its sound context, and plays nothing before a touch anyway).
+    bool sound_after_first_frame = false;
   };
 
   GameSession(const GameOptions& options, std::unique_ptr<engine::Device> device,
@@ -50,6 +53,7 @@ class GameSession {
   engine::World& world() { return world_; }
   engine::sdl::Window& window() { return window_; }
   engine::gl::Renderer& renderer() { return *renderer_; }
+  engine::sdl::TtfGlyphSource& glyphs() { return glyphs_; }
   engine::sdl::AudioMixer* audio() { return audio_ ? &*audio_ : nullptr; }
   DemoPilot* pilot() { return pilot_ ? &*pilot_ : nullptr; }
   int drawable_width() const { return window_.drawable_width(); }
@@ -69,6 +73,7 @@ class GameSession {
   std::optional<engine::sdl::EventPump> events_;
   std::optional<DemoPilot> pilot_;
   std::optional<std::string> ad_to_show_;
+  bool sound_pending_ = false;  // opened at the start of the next frame
 };
 
 }  // namespace app

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/desktop/game_session.h"
 #include "app/game_options.h"
@@ -19,6 +22,7 @@
 #include "platform/core/resources.h"
 #include "platform/gl/draw_stats.h"
 #include "platform/web/browser_storage.h"
+#include "platform/web/page_files.h"
 #include "platform/web/web_device.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_text_input.h"
@@ -29,6 +33,9 @@ namespace {
 constexpr const char* kDataHome = "/data";
 // A frame's time is capped: a tab brought back after a while must not jump the game ahead.
 constexpr double kLongestFrameSeconds = 0.1;
+// The symbols face is left out of the page's download: it comes, beside the page, once a name
+// needs one of its characters (the service worker keeps it for offline play from then on).
+constexpr size_t kLargestFontBytes = 8u << 20;
 
 std::unique_ptr<app::GameSession> g_session;
 app::GameOptions g_options;
@@ -105,12 +112,17 @@ void start_game() {
       g_options,
       std::make_unique<engine::web::WebDevice>(app::game_identity().application_id,
                                                engine::Resources().root()),
-      app::GameSession::Settings{.demo_pilot = g_options.demo});
+      app::GameSession::Settings{.demo_pilot = g_options.demo, .sound_after_first_frame = true});
   if (!g_session->ok()) {
     engine::Log::error("cannot start the game: " + g_session->error());
     rp_web_report_state("failed");
     return;
   }
+  g_session->glyphs().fetch_symbols_when_needed(
+      [](const std::filesystem::path& path, std::function<void(bool)> done) {
+        engine::web::fetch_page_file(path.filename().string(), path, kLargestFontBytes,
+                                     std::move(done));
+      });
   rp_web_report_state("started");
   emscripten_set_main_loop(frame, 0, 0);
 }

@@ -52,6 +52,11 @@ void FontAtlas::reset() {
 }
 
 void FontAtlas::begin_frame() {
+  // A face that arrived draws characters that were nothing before.
+  if (glyphs_.refresh() && texture_) {
+    reset();
+    return;
+  }
   if (!full_) return;
   if (size_ < kMaxSize) {
     size_ *= 2;

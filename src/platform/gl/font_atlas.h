@@ -42,7 +42,7 @@ class FontAtlas {
   FontMetrics metrics(FontFace face, int pixels);
   float kerning(FontFace face, int pixels, char32_t left, char32_t right);
   // Starts over, in a larger texture while it may grow, when the texture filled up during the
-  // last frame (call between frames).
+  // last frame, or when the source took up a face that arrived since (call between frames).
   void begin_frame();
 
  private:

@@ -43,6 +43,9 @@ class GlyphSource {
   virtual float kerning(FontFace face, int pixels, char32_t left, char32_t right) = 0;
   // Nothing when the face has no such character.
   virtual std::optional<GlyphBitmap> glyph(FontFace face, int pixels, char32_t code) = 0;
+  // Called between frames: takes up a face whose file has arrived since (a face fetched only
+  // once a text needs it). True when the faces changed, so glyphs made before may now differ.
+  virtual bool refresh() { return false; }
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -28,20 +29,30 @@ uint8_t alpha_at(const SDL_Surface& surface, int x, int y) {
   return static_cast<uint8_t>(reinterpret_cast<const uint32_t*>(row)[x] >> 24);
 }
 
+// "U+1F3AF".
+std::string code_point(char32_t code) {
+  char text[16];
+  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(code));
+  return text;
+}
+
 }  // namespace
 
-std::string find_font_file(FontFace face, const std::string& title_font) {
+std::string find_font_file(FontFace face, const Resources& resources, bool system_fonts,
+                           const std::string& title_font) {
   std::vector<std::string> names = face == FontFace::Title     ? kTitleFiles
                                    : face == FontFace::Symbols ? kSymbolFiles
                                                                : kBodyFiles;
   if (face == FontFace::Title && !title_font.empty()) names.insert(names.begin(), title_font);
-  std::vector<std::filesystem::path> folders{Resources().path("fonts")};
-  for (const char* folder : kFontFolders) folders.emplace_back(folder);
+  std::vector<std::filesystem::path> folders{resources.path("fonts")};
+  if (system_fonts)
+    for (const char* folder : kFontFolders) folders.emplace_back(folder);
   for (const std::string& name : names)
     for (const auto& folder : folders) {
       std::error_code error;
       if (std::filesystem::exists(folder / name, error)) return (folder / name).string();
     }
+  if (!system_fonts) return "";
   // Anywhere under the system fonts (another distribution's layout).
   std::error_code error;
   for (const std::string& name : names)
@@ -51,20 +62,18 @@ std::string find_font_file(FontFace face, const std::string& title_font) {
   return "";
 }
 
-TtfGlyphSource::TtfGlyphSource(const std::string& title_font) {
+TtfGlyphSource::TtfGlyphSource(const std::string& title_font)
+    : TtfGlyphSource(Resources(), true, title_font) {}
+
+TtfGlyphSource::TtfGlyphSource(const Resources& resources, bool system_fonts,
+                               const std::string& title_font)
+    : resources_(resources), system_fonts_(system_fonts), title_font_(title_font) {
   if (TTF_Init() != 0) {
     Log::error(std::string("text cannot be drawn: ") + TTF_GetError());
     return;
   }
   ttf_ = true;
-  for (FontFace face : {FontFace::Body, FontFace::Title, FontFace::Symbols}) {
-    const int i = static_cast<int>(face);
-    files_[i] = find_font_file(face, title_font);
-    if (files_[i].empty()) continue;
-    fonts_[i] = TTF_OpenFont(files_[i].c_str(), 32);
-    current_size_[i] = 32;
-    if (!fonts_[i]) Log::error("cannot open font " + files_[i] + ": " + TTF_GetError());
-  }
+  for (FontFace face : {FontFace::Body, FontFace::Title, FontFace::Symbols}) open_face(face);
   if (!fonts_[0] && fonts_[1]) {  // any face beats none
     std::swap(fonts_[0], fonts_[1]);
     std::swap(files_[0], files_[1]);
@@ -74,7 +83,61 @@ TtfGlyphSource::TtfGlyphSource(const std::string& title_font) {
     return;
   }
   if (!fonts_[1]) Log::error("no title font (install fonts-comfortaa): titles use the body face");
-  if (!fonts_[2]) Log::error("no symbols font (install fonts-symbola): emoji are not drawn");
+}
+
+void TtfGlyphSource::open_face(FontFace face) {
+  const int i = static_cast<int>(face);
+  files_[i] = find_font_file(face, resources_, system_fonts_, title_font_);
+  if (files_[i].empty()) return;
+  fonts_[i] = TTF_OpenFont(files_[i].c_str(), 32);
+  current_size_[i] = 32;
+  if (!fonts_[i]) Log::error("cannot open font " + files_[i] + ": " + TTF_GetError());
+}
+
+void TtfGlyphSource::fetch_symbols_when_needed(Fetch fetch) {
+  fetch_ = std::move(fetch);
+  if (fetch_ && !fonts_[static_cast<int>(FontFace::Symbols)] && !coverage_)
+    coverage_ = GlyphCoverage::load(resources_);
+}
+
+void TtfGlyphSource::symbols_needed_for(char32_t code) {
+  if (!ttf_ || fonts_[static_cast<int>(FontFace::Symbols)]) return;
+  if (!fetch_) {
+    // Said once a text needs it: a page fetches it then instead.
+    if (!told_missing_) Log::error("no symbols font (install fonts-symbola): emoji are not drawn");
+    told_missing_ = true;
+    return;
+  }
+  if (*fetch_state_ != FetchState::Idle) return;
+  // Only for what the symbols face has: no other face draws it, yet the coverage names it.
+  if (!coverage_ || !coverage_->covers(code) || provides(FontFace::Title, code)) return;
+  const std::filesystem::path path = resources_.path("fonts") / kSymbolFiles[0];
+  Log::info("fetching the symbols face for " + code_point(code));
+  *fetch_state_ = FetchState::Asked;
+  std::weak_ptr<FetchState> state = fetch_state_;
+  fetch_(path, [state](bool arrived) {
+    if (auto s = state.lock(); s && *s == FetchState::Asked)
+      *s = arrived ? FetchState::Arrived : FetchState::Failed;
+  });
+}
+
+bool TtfGlyphSource::refresh() {
+  FetchState& state = *fetch_state_;
+  if (state == FetchState::Failed && ++frames_since_failure_ >= kFetchRetryFrames) {
+    frames_since_failure_ = 0;
+    state = FetchState::Idle;  // the next character that needs it asks again
+  }
+  if (state != FetchState::Arrived) return false;
+  open_face(FontFace::Symbols);
+  if (!fonts_[static_cast<int>(FontFace::Symbols)]) {
+    // A broken file is not asked for again: emoji stay undrawn, the rest of the text is fine.
+    Log::error("the fetched symbols face cannot be used: emoji are not drawn");
+    state = FetchState::Broken;
+    return false;
+  }
+  Log::info("symbols face " + files_[static_cast<int>(FontFace::Symbols)] + " taken up");
+  state = FetchState::Idle;
+  return true;
 }
 
 TtfGlyphSource::~TtfGlyphSource() {
@@ -102,6 +165,7 @@ FontFace TtfGlyphSource::face_for(FontFace face, char32_t code) {
   if (provides(face, code)) return face;
   for (FontFace fallback : {FontFace::Body, FontFace::Symbols})
     if (provides(fallback, code)) return fallback;
+  symbols_needed_for(code);
   return face;
 }
 

@@ -243,6 +243,46 @@ mergeInto(LibraryManager.library, {
     status.saved = saved;
   },
 
+  // One of the page's own files (a font fetched once a text needs it) into the file system:
+  // written beside `path` and renamed into place, then rp_web_file_fetched(context, arrived).
+  // A failed, empty, oversized or stalled answer leaves the path as it was.
+  rp_web_fetch_file__deps: ['$FS'],
+  rp_web_fetch_file: function(urlPointer, pathPointer, maxBytes, context) {
+    var url = UTF8ToString(urlPointer);
+    var path = UTF8ToString(pathPointer);
+    var finished = false;
+    var finish = function(arrived) {
+      if (finished) return;
+      finished = true;
+      _rp_web_file_fetched(context, arrived ? 1 : 0);
+    };
+    var abort = typeof AbortController !== 'undefined' ? new AbortController() : null;
+    var timer = setTimeout(function() {
+      if (abort) abort.abort();
+      console.error('fetching ' + url + ' took over a minute; it is asked for again later');
+      finish(false);
+    }, 60000);
+    fetch(url, abort ? {signal: abort.signal} : {}).then(function(response) {
+      if (!response.ok) throw new Error('the page\'s server answered ' + response.status);
+      var length = Number(response.headers.get('Content-Length') || 0);
+      if (length > maxBytes) throw new Error('it is ' + length + ' bytes, over ' + maxBytes);
+      return response.arrayBuffer();
+    }).then(function(buffer) {
+      if (finished) return;
+      if (!buffer.byteLength || buffer.byteLength > maxBytes)
+        throw new Error('it came with ' + buffer.byteLength + ' bytes');
+      var part = path + '.part';
+      FS.writeFile(part, new Uint8Array(buffer));
+      FS.rename(part, path);
+      clearTimeout(timer);
+      finish(true);
+    }).catch(function(error) {
+      clearTimeout(timer);
+      if (!finished) console.error('fetching ' + url + ' failed: ' + error + '; it is asked for again later');
+      finish(false);
+    });
+  },
+
   rp_web_report_game: function(json) {
     var status = Module.rpStatus || (Module.rpStatus = {});
     status.game = JSON.parse(UTF8ToString(json));

@@ -13,4 +13,6 @@ void rp_web_report_state(const char* state);
 void rp_web_report_game(const char* json);
 void rp_web_text_input(int on);  // focuses (1) or blurs (0) the page's hidden text input
 char* rp_web_take_typed();       // malloc'ed, or null when nothing was typed
+// Fetches one of the page's files into the file system; calls rp_web_file_fetched(context, ok).
+void rp_web_fetch_file(const char* url, const char* path, double max_bytes, void* context);
 }

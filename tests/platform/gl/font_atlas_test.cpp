@@ -65,5 +65,31 @@ TEST_F(FontAtlasTest, GrowsOnceItFillsThenStartsAfreshAtItsLargest) {
   EXPECT_EQ(atlas.glyph(FontFace::Body, kGlyph, 'A').uv0, first.uv0) << "afresh from the start";
 }
 
+// A source whose face for emoji arrives late: nothing before, squares once it has.
+class LateFaceGlyphs : public SquareGlyphs {
+ public:
+  bool arrived = false, taken_up = false;
+  std::optional<engine::GlyphBitmap> glyph(FontFace face, int pixels, char32_t code) override {
+    if (code >= 0x1F000 && !taken_up) return engine::GlyphBitmap{};
+    return SquareGlyphs::glyph(face, pixels, code);
+  }
+  bool refresh() override { return arrived && !taken_up && (taken_up = true); }
+};
+
+// Glyphs made before a face arrived are made again once the source takes it up, between frames.
+TEST_F(FontAtlasTest, MakesGlyphsAgainOnceALateFaceArrives) {
+  LateFaceGlyphs source;
+  FontAtlas atlas(source);
+  EXPECT_FALSE(atlas.glyph(FontFace::Body, 20, U'\U0001F3AF').drawn);
+  EXPECT_TRUE(atlas.glyph(FontFace::Body, 20, 'A').drawn);
+  atlas.begin_frame();
+  EXPECT_FALSE(atlas.glyph(FontFace::Body, 20, U'\U0001F3AF').drawn) << "not there yet";
+  source.arrived = true;
+  atlas.begin_frame();
+  EXPECT_TRUE(atlas.glyph(FontFace::Body, 20, U'\U0001F3AF').drawn);
+  EXPECT_TRUE(atlas.glyph(FontFace::Body, 20, 'A').drawn);
+  EXPECT_EQ(atlas.size(), FontAtlas::kInitialSize);
+}
+
 }  // namespace
 }  // namespace testing_support

@@ -3,8 +3,12 @@
 # list of files it caches and a hash of them. Run after every link of the page.
 set(files ricochet-paint.html ricochet-paint.js ricochet-paint.wasm ricochet-paint.data config.js
           manifest.webmanifest icon-192.png icon-512.png privacy.html)
+# Fetched only once the game needs them (the symbols face, for names with emoji); the service
+# worker keeps them once they came.
+set(on_demand Symbola.ttf)
 # The documents the game opens in a tab.
 configure_file(${ASSETS_DIR}/privacy.html ${OUT}/privacy.html COPYONLY)
+configure_file(${ASSETS_DIR}/fonts/Symbola.ttf ${OUT}/Symbola.ttf COPYONLY)
 foreach(file config.js manifest.webmanifest icon-192.png icon-512.png)
   configure_file(${PAGE_DIR}/${file} ${OUT}/${file} COPYONLY)
 endforeach()
@@ -21,6 +25,16 @@ foreach(file ${files})
   endif()
   string(APPEND listed "'./${file}'")
 endforeach()
+set(on_demand_listed "")
+foreach(file ${on_demand})
+  file(SHA256 ${OUT}/${file} hash)
+  string(APPEND all "${hash}")
+  if(on_demand_listed)
+    string(APPEND on_demand_listed ", ")
+  endif()
+  string(APPEND on_demand_listed "'./${file}'")
+endforeach()
+set(ON_DEMAND_FILES "${on_demand_listed}")
 string(SHA256 PAGE_HASH "${all}")
 string(SUBSTRING "${PAGE_HASH}" 0 16 PAGE_HASH)
 set(PAGE_FILES "'./', ${listed}")
