@@ -5,10 +5,13 @@
 #include <string>
 
 #include "platform/core/log.h"
+#include "platform/sdl/raster_threads.h"
 
 namespace engine::sdl {
 
 Window::Window(const WindowOptions& options) {
+  // Before SDL loads the GL driver, which reads it once.
+  choose_raster_threads();
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   // Touch screens drive the one pointer through finger events; no synthetic mouse copies.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
