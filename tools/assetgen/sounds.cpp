@@ -236,10 +236,13 @@ Sound game_music() {
 
 }  // namespace
 
+// The short effects stay plain WAV; the long win and fail jingles are Ogg Vorbis, a tenth of
+// the size, which a web page downloads before its first frame.
 bool write_sounds(const std::string& folder) {
   return write_wav(folder + "/obstacle_hit.wav", hit()) &&
          write_wav(folder + "/blast.wav", blast()) && write_wav(folder + "/click.wav", click()) &&
-         write_wav(folder + "/win.wav", win()) && write_wav(folder + "/fail.wav", fail()) &&
+         write_ogg(folder + "/win.ogg", win(), 0.4f) &&
+         write_ogg(folder + "/fail.ogg", fail(), 0.4f) &&
          write_ogg(folder + "/menu_music.ogg", menu_music(), 0.1f) &&
          write_ogg(folder + "/game_music.ogg", game_music(), 0.1f);
 }

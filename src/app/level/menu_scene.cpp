@@ -50,8 +50,8 @@ SoundsManager& sounds_manager(engine::World& world, engine::Transform& settings)
   sounds.ObstacleHitSound = clip("Obstacle Hit", "sounds/obstacle_hit.wav");
   sounds.BlastSound = clip("Blast", "sounds/blast.wav");
   sounds.clickSound = clip("Click", "sounds/click.wav");
-  sounds.winSound = clip("Win", "sounds/win.wav");
-  sounds.failSound = clip("Fail", "sounds/fail.wav");
+  sounds.winSound = clip("Win", "sounds/win.ogg");
+  sounds.failSound = clip("Fail", "sounds/fail.ogg");
   sounds.menuMusicSound = clip("Menu Music", "sounds/menu_music.ogg");
   sounds.gameMusicSound = clip("Game Music", "sounds/game_music.ogg");
   return sounds;

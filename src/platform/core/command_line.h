@@ -1,7 +1,10 @@
 #pragma once
 
 #include <charconv>
+#include <locale>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <type_traits>
@@ -49,9 +52,19 @@ template <class T>
 bool parse_number(std::string_view text, T low, T high, T& out) {
   static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
   T value{};
-  const char* end = text.data() + text.size();
-  auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc() || stop != end) return false;
+  if constexpr (std::is_floating_point_v<T>) {
+    // The web build's standard library reads no floating-point number with from_chars: a
+    // stream in the "C" locale reads the same text ("nan", "inf" and overflow fail there).
+    if (text.empty() || text.front() == '+') return false;
+    std::istringstream in{std::string(text)};
+    in.imbue(std::locale::classic());
+    in >> std::noskipws >> value;
+    if (in.fail() || in.peek() != std::char_traits<char>::eof()) return false;
+  } else {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end) return false;
+  }
   // Written so that a NaN, which compares false with everything, is refused too.
   if (!(value >= low && value <= high)) return false;
   out = value;

@@ -95,9 +95,11 @@ struct RealCase {
 
 TEST(ParseNumberTest, RealsRefuseNotANumberAndInfinity) {
   const RealCase cases[] = {
-      {"2.5", true, 2.5}, {"1e3", true, 1000}, {"0", true, 0},     {"-0.5", false, 0},
-      {"nan", false, 0},  {"NaN", false, 0},   {"inf", false, 0},  {"-inf", false, 0},
-      {"1e10", false, 0}, {".", false, 0},     {"2.5e", false, 0}, {"", false, 0},
+      {"2.5", true, 2.5},  {"1e3", true, 1000}, {"0", true, 0},     {"-0.5", false, 0},
+      {"nan", false, 0},   {"NaN", false, 0},   {"inf", false, 0},  {"-inf", false, 0},
+      {"1e10", false, 0},  {".", false, 0},     {"2.5e", false, 0}, {"", false, 0},
+      {" 2.5", false, 0},  {"2.5 ", false, 0},  {"+2.5", false, 0}, {"0x10", false, 0},
+      {"1e999", false, 0}, {".5", true, 0.5},
   };
   for (const RealCase& c : cases) {
     SCOPED_TRACE(std::string("'") + c.text + "'");

@@ -214,6 +214,12 @@ TEST_F(AudioMixerTest, PlaysEachClipFromItsOwnFileAndReportsFaultsOnce) {
   effects.play_one_shot(clip("Thud", "sounds/blast.wav"));
   mixer.update(world);
   EXPECT_EQ(mixer.effects_started(), 1);
+  // Ogg Vorbis plays as an effect too (the win and fail jingles are).
+  effects.play_one_shot(clip("Win", "sounds/win.ogg"));
+  effects.play_one_shot(clip("Fail", "sounds/fail.ogg"));
+  mixer.update(world);
+  EXPECT_EQ(mixer.effects_started(), 3);
+  EXPECT_EQ(errors_containing(""), 0);
 
   // A clip with no file, and one whose file is not there: silent, one error line each.
   for (int i = 0; i < 3; ++i) {
@@ -223,7 +229,7 @@ TEST_F(AudioMixerTest, PlaysEachClipFromItsOwnFileAndReportsFaultsOnce) {
   }
   EXPECT_EQ(errors_containing("\"Blast\""), 1);
   EXPECT_EQ(errors_containing("sounds/no_such_sound.wav"), 1);
-  EXPECT_EQ(mixer.effects_started(), 1);
+  EXPECT_EQ(mixer.effects_started(), 3);
   Mix_HaltChannel(-1);
 }
 
