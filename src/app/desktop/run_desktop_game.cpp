@@ -17,6 +17,7 @@
 #include "platform/core/resources.h"
 #include "platform/sdl/desktop_device.h"
 #include "platform/sdl/image_file.h"
+#include "platform/sdl/raster_threads.h"
 
 namespace app {
 namespace {
@@ -36,6 +37,8 @@ long milliseconds_since_start() {
 }  // namespace
 
 int run_desktop_game(const GameOptions& options) {
+  // Before any thread starts: it may set the environment, which no other thread may read then.
+  engine::sdl::choose_raster_threads();
   const bool screenshot = options.screenshot.has_value();
   if (screenshot) {
     // A screenshot needs no screen, unless the caller chose a video driver.
