@@ -15,6 +15,7 @@ std::optional<std::string> raster_threads_for(const char* user_value, int usable
 }
 
 int usable_cpu_count() {
+#if defined(__linux__)
   // Machines with more CPUs than a cpu_set_t holds need a larger mask: grow it until the
   // kernel's fits.
   for (int cpus = CPU_SETSIZE; cpus <= 64 * CPU_SETSIZE; cpus *= 2) {
@@ -27,6 +28,8 @@ int usable_cpu_count() {
     CPU_FREE(mask);
     if (read) return count;
   }
+#endif
+  // Unknown (a browser has no affinity mask): the driver keeps its own count.
   return 0;
 }
 
