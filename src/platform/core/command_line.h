@@ -55,7 +55,10 @@ bool parse_number(std::string_view text, T low, T high, T& out) {
   if constexpr (std::is_floating_point_v<T>) {
     // The web build's standard library reads no floating-point number with from_chars: a
     // stream in the "C" locale reads the same text ("nan", "inf" and overflow fail there).
-    if (text.empty() || text.front() == '+') return false;
+    // Plain decimal text only (the web build's stream would read hexadecimal too).
+    if (text.empty() || text.front() == '+' ||
+        text.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
+      return false;
     std::istringstream in{std::string(text)};
     in.imbue(std::locale::classic());
     in >> std::noskipws >> value;
