@@ -15,10 +15,9 @@ test('a fresh profile gets through the first run and scores with touches', async
   });
   const page = await h.openGame(browser, url);
 
-  await h.waitForGame(page, (s) => s.game.panel === 'Consent Panel', { what: 'the consent question' });
+  await h.waitForPanel(page, 'Consent Panel');
   await h.tap(page, 170, 600); // YES
-  await h.waitForGame(page, (s) => s.game.panel === 'Username Panel', { what: 'the name panel' });
-  await h.framesPass(page, 30); // the panel pops in
+  await h.waitForPanel(page, 'Username Panel');
   await h.tap(page, 270, 405); // the name field
   // The field focuses the page's hidden input, so a phone opens its keyboard.
   const typingInto = () => page.evaluate(() => document.activeElement?.id || '');
@@ -35,12 +34,11 @@ test('a fresh profile gets through the first run and scores with touches', async
   await h.tap(page, 270, 406); // Andorra, the sixth country
   await h.framesPass(page, 40);
   await h.tap(page, 270, 600); // OK
-  const menu = await h.waitForGame(page, (s) => s.game.panel === 'Menu Panel', { what: 'the menu' });
+  const menu = await h.waitForPanel(page, 'Menu Panel');
   assert.equal(menu.game.name, 'Annabel');
   assert.notEqual(await typingInto(), 'rp-text-input', 'the hidden input let go with the field');
   assert.equal(menu.game.country, 5);
 
-  await h.framesPass(page, 30);
   await h.tap(page, 270, 505); // PLAY
   const level = await h.waitForGame(page, (s) => s.game.scene === 'Level 1' && s.game.targets > 0,
                                     { what: 'level 1' });

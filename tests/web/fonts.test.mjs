@@ -6,11 +6,11 @@ import * as h from './harness.mjs';
 
 // Through the consent question (unless it was answered before) to the name field, focused.
 async function typeIntoNameField(page) {
-  const first = await h.waitForGame(page, (s) => ['Consent Panel', 'Username Panel'].includes(s.game.panel),
-                                    { what: 'the consent question or the name panel' });
+  const first = await h.waitForGame(
+      page, (s) => ['Consent Panel', 'Username Panel'].includes(s.game.panel) && h.panelInFull(s),
+      { what: 'the consent question or the name panel' });
   if (first.game.panel === 'Consent Panel') await h.tap(page, 170, 600); // YES
-  await h.waitForGame(page, (s) => s.game.panel === 'Username Panel', { what: 'the name panel' });
-  await h.framesPass(page, 30);
+  await h.waitForPanel(page, 'Username Panel');
   await h.tap(page, 270, 405); // the name field
   await page.waitForFunction(() => document.activeElement?.id === 'rp-text-input', { timeout: h.LONG });
 }

@@ -78,6 +78,15 @@ export async function waitForGame(page, predicate, { timeout = LONG, what = Stri
                   page.lines.slice(-30).join('\n'));
 }
 
+// Waits until the panel `name` is shown and has popped in fully, so a tap lands where its
+// buttons are drawn.
+export const panelInFull = (s) => Math.abs((s.game.panelScale ?? 0) - 1) < 1e-3;
+
+export async function waitForPanel(page, name) {
+  return waitForGame(page, (s) => s.game.panel === name && panelInFull(s),
+                     { what: `the ${name} shown in full` });
+}
+
 // Waits for `frames` more drawn frames: the game has seen what was done before.
 export async function framesPass(page, frames = 10) {
   const now = (await status(page)).frames || 0;

@@ -85,15 +85,14 @@ test('the page writes and reads the online table through fetch from another orig
 
   // The first run with a name and a country, then the bot clears a level: its score goes online.
   let page = await h.openGame(browser, url, { config: { leaderboard: serviceUrl } });
-  await h.waitForGame(page, (s) => s.game.panel === 'Consent Panel', { what: 'the consent question' });
+  await h.waitForPanel(page, 'Consent Panel');
   await h.tap(page, 170, 600);
-  await h.waitForGame(page, (s) => s.game.panel === 'Username Panel', { what: 'the name panel' });
-  await h.framesPass(page, 30);
+  await h.waitForPanel(page, 'Username Panel');
   await h.tap(page, 270, 405);
   await page.keyboard.type('Webster');
   await h.framesPass(page, 5);
   await h.tap(page, 270, 600);
-  await h.waitForGame(page, (s) => s.game.panel === 'Menu Panel', { what: 'the menu' });
+  await h.waitForPanel(page, 'Menu Panel');
   await page.close();
 
   page = await h.openGame(browser, url, { config: { leaderboard: serviceUrl, demo: true, level: 1 } });

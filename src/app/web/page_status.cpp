@@ -5,6 +5,8 @@
 #include "app/bot/bot_player.h"
 #include "flow/main_menu.h"
 #include "flow/ui_panels.h"
+#include "platform/core/game_object.h"
+#include "platform/core/transform.h"
 #include "platform/scene/world.h"
 #include "profile/game_settings.h"
 
@@ -15,10 +17,17 @@ std::string page_status(engine::World& world) {
   status["scene"] = world.active_scene_name();
   status["level"] = MainMenu::LevelNumber();
   status["coins"] = GameSettings::CoinsAmount();
+  // The panel shown and how far it has popped in: a press lands where a player sees the button
+  // only once the scale is 1.
   std::string panel;
+  float panel_scale = 0;
   for (const char* name : {"Consent Panel", "Username Panel", "Menu Panel"})
-    if (world.find(name)) panel = name;
+    if (engine::GameObject* shown = world.find(name)) {
+      panel = name;
+      panel_scale = shown->transform().local_scale().x;
+    }
   status["panel"] = panel;
+  status["panelScale"] = panel_scale;
   status["name"] = GameSettings::DisplayName(GameSettings::Username());
   status["country"] = GameSettings::CountryIndex();
   if (UIPanels* hud = UIPanels::instance.get()) {
