@@ -67,9 +67,12 @@ bool CorsPolicy::answer_preflight(const HttpRequest& req, HttpResponse& res) con
 }
 
 void CorsPolicy::decorate(const HttpRequest& req, HttpResponse& res) const {
+  decorate(req.header("Origin"), res);
+}
+
+void CorsPolicy::decorate(std::optional<std::string_view> origin, HttpResponse& res) const {
   if (allowed_.empty()) return;
   res.headers.emplace_back("Vary", "Origin");
-  const auto origin = req.header("Origin");
   if (origin && allows(*origin))
     res.headers.emplace_back("Access-Control-Allow-Origin", *normalise_origin(*origin));
 }
@@ -85,12 +88,22 @@ HttpServer::Handler CorsPolicy::wrap(HttpServer::Handler inner) const {
 
 HttpServer::QuickHandler CorsPolicy::wrap_quick(HttpServer::QuickHandler inner) const {
   if (allowed_.empty()) return inner;
-  return [this, inner = std::move(inner)](const HttpRequest& req, HttpResponse& res) {
-    if (answer_preflight(req, res)) return true;
-    if (!inner || !inner(req, res)) return false;
-    decorate(req, res);
-    return true;
-  };
+  return
+      [this, inner = std::move(inner)](const HttpRequest& req, const HttpServer::Responder& reply) {
+        HttpResponse preflight;
+        if (answer_preflight(req, preflight)) {
+          reply(std::move(preflight));
+          return true;
+        }
+        if (!inner) return false;
+        // The answer may come later, from another thread: it keeps the origin, not the request.
+        std::optional<std::string> origin;
+        if (auto header = req.header("Origin")) origin.emplace(*header);
+        return inner(req, [this, origin = std::move(origin), reply](HttpResponse res) {
+          decorate(origin, res);
+          reply(std::move(res));
+        });
+      };
 }
 
 }  // namespace scores

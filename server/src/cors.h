@@ -29,6 +29,8 @@ class CorsPolicy {
   bool answer_preflight(const HttpRequest& req, HttpResponse& res) const;
   // Adds the origin headers to an answer to `req`.
   void decorate(const HttpRequest& req, HttpResponse& res) const;
+  // The same for a request whose Origin header was `origin`.
+  void decorate(std::optional<std::string_view> origin, HttpResponse& res) const;
 
   // The server's handlers with the preflight answered first and the origin headers added to
   // every answer; `inner` itself when no origin is listed. The policy must outlive them.

@@ -273,13 +273,19 @@ class Session : public std::enable_shared_from_this<Session> {
     ++served_;
     bool keep_alive = req.keep_alive() && served_ < limits().max_requests_per_connection;
     unsigned version = req.version();
-    // What can be answered from memory is answered here; the handler may wait on Redis, so
-    // it runs on the workers, never on the threads that serve the sockets, and its answer is
-    // written from the connection's own thread.
+    // What needs no wait is taken here: an answer from memory is written at once, and one
+    // made on another thread (a pipelined write's) comes back to the connection's own thread.
+    // The handler may wait on Redis, so it runs on the workers, never on the threads that
+    // serve the sockets.
     if (server_.quick) {
-      HttpResponse response;
-      if (server_.quick(*request, response))
-        return respond(std::move(response), keep_alive, version);
+      HttpServer::Responder reply = [self = shared_from_this(), keep_alive,
+                                     version](HttpResponse response) {
+        asio::dispatch(self->stream_.get_executor(),
+                       [self, response = std::move(response), keep_alive, version]() mutable {
+                         self->respond(std::move(response), keep_alive, version);
+                       });
+      };
+      if (server_.quick(*request, reply)) return;
     }
     asio::post(server_.workers, [self = shared_from_this(), request, keep_alive, version] {
       auto response = std::make_shared<HttpResponse>();

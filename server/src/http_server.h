@@ -43,8 +43,9 @@ struct HttpResponse {
 //  - a request whose length is ambiguous (a Content-Length that is not one plain decimal
 //    number, two of them, or one beside Transfer-Encoding) is refused with 400 and its
 //    connection closed, since a proxy in front may have framed it differently.
-// The handler runs on one of `threads` workers and may block briefly (a Redis call); the
-// sockets are served by `io_threads` others, which never wait.
+// The quick handler takes what it can serve without blocking; the rest runs on one of
+// `threads` workers and may block briefly (a Redis call). The sockets are served by
+// `io_threads` others, which never wait.
 class HttpServer {
  public:
   struct Limits {
@@ -66,8 +67,13 @@ class HttpServer {
   // The body of a refusal the server makes itself (400, 413, 414, 429, 431, 503).
   using ErrorBody = std::function<std::string(int status)>;
 
-  // Answers a request at once if it can without waiting (true), on the thread that read it.
-  using QuickHandler = std::function<bool(const HttpRequest&, HttpResponse&)>;
+  // Sends the answer to one request, once, from any thread.
+  using Responder = std::function<void(HttpResponse)>;
+  // Takes a request that needs no worker (true), on the thread that read it: answers it
+  // through the responder at once (a top read from memory), or hands it on to something that
+  // answers it later from its own thread (a write the store pipelines); it must not block.
+  // False: the request goes to a worker, which may wait.
+  using QuickHandler = std::function<bool(const HttpRequest&, const Responder&)>;
 
   HttpServer(Limits limits, Handler handler, ErrorBody error_body, QuickHandler quick = {});
   ~HttpServer();

@@ -39,9 +39,10 @@ int main(int argc, char** argv) {
         service.handle(req, res);
       }),
       &scores::ScoreService::error_body,
-      cors.wrap_quick([&service](const scores::HttpRequest& req, scores::HttpResponse& res) {
-        return service.answer_from_memory(req, res);
-      }));
+      cors.wrap_quick(
+          [&service](const scores::HttpRequest& req, const scores::HttpServer::Responder& reply) {
+            return service.handle_quick(req, reply);
+          }));
 
   int port = server.bind(options.value->host, options.value->port);
   if (port == 0) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 
 namespace scores {
 namespace {
@@ -277,9 +278,17 @@ RedisStore::RedisStore(Options options)
       migrate_script_{kMigrateLua, sha1_hex(kMigrateLua)},
       move_pace_script_{kMovePaceLua, sha1_hex(kMovePaceLua)} {
   if (options_.sentinels.empty()) primary_ = Address{options_.host, options_.port};
+  writer_ = std::thread([this] { write_loop(); });
 }
 
-RedisStore::~RedisStore() = default;
+RedisStore::~RedisStore() {
+  {
+    std::lock_guard lock(batch_mutex_);
+    stopping_ = true;
+  }
+  batch_wanted_.notify_all();
+  writer_.join();
+}
 
 RedisStore::ContextPtr RedisStore::open(const Address& address, bool log_failure) {
   timeval timeout = to_timeval(options_.connect_timeout);
@@ -551,42 +560,52 @@ void RedisStore::note_confirming(bool confirmed) {
                  options_.wait_replicas, static_cast<long long>(options_.wait_timeout.count()));
 }
 
-std::pair<RedisStore::ReplyPtr, std::optional<long long>> RedisStore::batched(
-    const Script& script, const std::vector<std::string_view>& keys,
-    const std::vector<std::string_view>& args) {
-  Pending pending{&script, &keys, &args, nullptr, std::nullopt, false};
-  std::unique_lock lock(batch_mutex_);
-  batch_queue_.push_back(&pending);
-  // A writer that finds fewer than kMaxFlushes pipelines under way sends everything queued as
-  // one more; the others wait, and take over when one is done and their write is still queued
-  // (a write already taken waits for the pipeline that took it).
-  while (!pending.done) {
-    if (flushing_ >= kMaxFlushes || batch_queue_.empty()) {
-      batch_done_.wait(lock);
-      continue;
-    }
-    ++flushing_;
-    std::vector<Pending*> batch;
-    size_t take = std::min(batch_queue_.size(), kMaxBatch);
-    batch.assign(batch_queue_.begin(), batch_queue_.begin() + static_cast<std::ptrdiff_t>(take));
-    batch_queue_.erase(batch_queue_.begin(),
-                       batch_queue_.begin() + static_cast<std::ptrdiff_t>(take));
-    lock.unlock();
-    flush(batch);
-    lock.lock();
-    --flushing_;
-    batch_done_.notify_all();
+void RedisStore::enqueue(std::unique_ptr<Pending> pending) {
+  bool wake = false;
+  {
+    std::lock_guard lock(batch_mutex_);
+    batch_queue_.push_back(std::move(pending));
+    wake = writer_idle_;
   }
-  return {std::move(pending.reply), pending.confirmed_by};
+  // A writer thread that is sending a pipeline takes this write with the next one unasked.
+  if (wake) batch_wanted_.notify_one();
 }
 
-void RedisStore::flush(const std::vector<Pending*>& batch) {
+void RedisStore::write_loop() {
+  std::vector<std::unique_ptr<Pending>> batch;
+  std::unique_lock lock(batch_mutex_);
+  for (;;) {
+    writer_idle_ = true;
+    batch_wanted_.wait(lock, [&] { return !batch_queue_.empty() || stopping_; });
+    writer_idle_ = false;
+    // Writes still queued when the store goes are sent first: their writers wait for them.
+    if (batch_queue_.empty()) return;
+    size_t take = std::min(batch_queue_.size(), kMaxBatch);
+    for (size_t i = 0; i < take; ++i) {
+      batch.push_back(std::move(batch_queue_.front()));
+      batch_queue_.pop_front();
+    }
+    lock.unlock();
+    if (migrate()) {
+      flush(batch);
+    } else {
+      for (auto& pending : batch) pending->done(nullptr, std::nullopt);
+    }
+    batch.clear();
+    lock.lock();
+  }
+}
+
+void RedisStore::flush(std::vector<std::unique_ptr<Pending>>& batch) {
   std::vector<std::string> counts(batch.size());
+  std::vector<std::vector<std::string_view>> keys(batch.size()), args(batch.size());
   std::vector<Command> commands;
   commands.reserve(batch.size() + 1);
-  for (size_t i = 0; i < batch.size(); ++i)
-    commands.push_back(
-        evalsha_args(batch[i]->script->sha1, counts[i], *batch[i]->keys, *batch[i]->args));
+  for (size_t i = 0; i < batch.size(); ++i) {
+    keys[i].assign(batch[i]->keys.begin(), batch[i]->keys.end());
+    args[i].assign(batch[i]->args.begin(), batch[i]->args.end());
+    commands.push_back(evalsha_args(batch[i]->script->sha1, counts[i], keys[i], args[i]));
+  }
   // One WAIT after the whole pipeline covers every write in it: it waits for the replicas to
   // reach this connection's last write.
   std::string replicas = std::to_string(options_.wait_replicas);
@@ -599,27 +618,28 @@ void RedisStore::flush(const std::vector<Pending*>& batch) {
     confirmed_by = replies.back()->integer;
   for (size_t i = 0; i < batch.size(); ++i) {
     Pending& pending = *batch[i];
-    if (i < replies.size() && replies.size() == commands.size()) {
-      ReplyPtr& reply = replies[i];
-      if (reply->type == REDIS_REPLY_ERROR &&
-          std::string_view(reply->str, reply->len).starts_with("NOSCRIPT")) {
-        // Redis lost its script cache (a restart, a new primary): this one alone, by EVAL.
-        auto [again, wait_reply] = run(*pending.script, *pending.keys, *pending.args, true);
-        pending.reply = std::move(again);
-        if (wait_reply && wait_reply->type == REDIS_REPLY_INTEGER)
-          pending.confirmed_by = wait_reply->integer;
-      } else if (reply->type == REDIS_REPLY_ERROR) {
-        errors_.fetch_add(1, std::memory_order_relaxed);
-        std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
-                     static_cast<int>(reply->len), reply->str);
-      } else {
-        pending.reply = std::move(reply);
-        pending.confirmed_by = confirmed_by;
-      }
+    if (i >= replies.size() || replies.size() != commands.size()) {
+      pending.done(nullptr, std::nullopt);
+      continue;
+    }
+    ReplyPtr& reply = replies[i];
+    if (reply->type == REDIS_REPLY_ERROR &&
+        std::string_view(reply->str, reply->len).starts_with("NOSCRIPT")) {
+      // Redis lost its script cache (a restart, a new primary): this one alone, by EVAL.
+      auto [again, wait_reply] = run(*pending.script, keys[i], args[i], true);
+      std::optional<long long> again_confirmed;
+      if (wait_reply && wait_reply->type == REDIS_REPLY_INTEGER)
+        again_confirmed = wait_reply->integer;
+      pending.done(std::move(again), again_confirmed);
+    } else if (reply->type == REDIS_REPLY_ERROR) {
+      errors_.fetch_add(1, std::memory_order_relaxed);
+      std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
+                   static_cast<int>(reply->len), reply->str);
+      pending.done(nullptr, std::nullopt);
+    } else {
+      pending.done(std::move(reply), confirmed_by);
     }
   }
-  std::lock_guard lock(batch_mutex_);
-  for (Pending* pending : batch) pending->done = true;
 }
 
 RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply,
@@ -703,36 +723,56 @@ std::vector<std::string> RedisStore::guard_args(const Guard& guard) {
           std::to_string(std::max<int64_t>(1, guard.shortest_level_ms))};
 }
 
+void RedisStore::write_value(const Script& script, std::string_view values_key,
+                             std::string_view key, std::string_view owner_hash, int64_t value,
+                             const Guard& guard, WriteLimit limit, WriteDone done) {
+  auto pending = std::make_unique<Pending>();
+  pending->script = &script;
+  pending->keys = {std::string(kPlayerKey),   std::string(values_key),
+                   std::string(values_key),   std::string(kRatePrefix) + hex(owner_hash),
+                   claims_key(guard.address), std::string(kPaceKey)};
+  pending->args = {std::string(key), std::string(owner_hash), std::to_string(value),
+                   std::to_string(limit.burst), std::to_string(limit.per_second)};
+  for (std::string& extra : guard_args(guard)) pending->args.push_back(std::move(extra));
+  pending->done = [this, done = std::move(done)](ReplyPtr reply,
+                                                 std::optional<long long> confirmed_by) {
+    done(write_result(reply, confirmed_by));
+  };
+  enqueue(std::move(pending));
+}
+
+void RedisStore::write_score(std::string_view key, std::string_view owner_hash, int64_t score,
+                             const Guard& guard, WriteLimit limit, WriteDone done) {
+  write_value(write_score_script_, kBoardKey, key, owner_hash, score, guard, limit,
+              std::move(done));
+}
+
+void RedisStore::write_country(std::string_view key, std::string_view owner_hash, int64_t country,
+                               const Guard& guard, WriteLimit limit, WriteDone done) {
+  write_value(write_country_script_, kCountryKey, key, owner_hash, country, guard, limit,
+              std::move(done));
+}
+
+RedisStore::WriteResult RedisStore::wait_for(const std::function<void(WriteDone)>& start) {
+  std::promise<WriteResult> result;
+  auto answer = result.get_future();
+  start([&result](WriteResult r) { result.set_value(r); });
+  return answer.get();
+}
+
 RedisStore::WriteResult RedisStore::write_score(std::string_view key, std::string_view owner_hash,
                                                 int64_t score, const Guard& guard,
                                                 WriteLimit limit) {
-  if (!migrate()) return {Status::Unavailable};
-  std::string value = std::to_string(score);
-  std::string bucket = std::string(kRatePrefix) + hex(owner_hash);
-  std::string burst = std::to_string(limit.burst), rate = std::to_string(limit.per_second);
-  std::string claims = claims_key(guard.address);
-  std::vector<std::string> extra = guard_args(guard);
-  auto [reply, confirmed_by] =
-      batched(write_score_script_, {kPlayerKey, kBoardKey, kBoardKey, bucket, claims, kPaceKey},
-              {key, owner_hash, value, burst, rate, extra[0], extra[1], extra[2], extra[3],
-               extra[4], extra[5]});
-  return write_result(reply, confirmed_by);
+  return wait_for(
+      [&](WriteDone done) { write_score(key, owner_hash, score, guard, limit, std::move(done)); });
 }
 
 RedisStore::WriteResult RedisStore::write_country(std::string_view key, std::string_view owner_hash,
                                                   int64_t country, const Guard& guard,
                                                   WriteLimit limit) {
-  if (!migrate()) return {Status::Unavailable};
-  std::string value = std::to_string(country);
-  std::string bucket = std::string(kRatePrefix) + hex(owner_hash);
-  std::string burst = std::to_string(limit.burst), rate = std::to_string(limit.per_second);
-  std::string claims = claims_key(guard.address);
-  std::vector<std::string> extra = guard_args(guard);
-  auto [reply, confirmed_by] = batched(
-      write_country_script_, {kPlayerKey, kCountryKey, kCountryKey, bucket, claims, kPaceKey},
-      {key, owner_hash, value, burst, rate, extra[0], extra[1], extra[2], extra[3], extra[4],
-       extra[5]});
-  return write_result(reply, confirmed_by);
+  return wait_for([&](WriteDone done) {
+    write_country(key, owner_hash, country, guard, limit, std::move(done));
+  });
 }
 
 std::optional<std::vector<RedisStore::Entry>> RedisStore::top(int count) {

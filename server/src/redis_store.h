@@ -5,11 +5,13 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -119,6 +121,13 @@ class RedisStore {
                           const Guard& guard = {}, WriteLimit limit = {});
   WriteResult write_country(std::string_view key, std::string_view owner_hash, int64_t country,
                             const Guard& guard = {}, WriteLimit limit = {});
+  // The same writes without waiting: `done` gets the result later, on the store's writer
+  // thread (it must not block), once the pipeline that carried the write is answered.
+  using WriteDone = std::function<void(WriteResult)>;
+  void write_score(std::string_view key, std::string_view owner_hash, int64_t score,
+                   const Guard& guard, WriteLimit limit, WriteDone done);
+  void write_country(std::string_view key, std::string_view owner_hash, int64_t country,
+                     const Guard& guard, WriteLimit limit, WriteDone done);
   // Moves a table kept in an old layout (tie code in the member; paces in a hash of their own)
   // into the current one, once per process, before the first read or write; false while Redis
   // cannot be reached.
@@ -181,21 +190,23 @@ class RedisStore {
   WriteResult write_result(const ReplyPtr& reply, std::optional<long long> confirmed_by);
   // Concurrent writes go out together: one pipeline on one connection, with one WAIT after
   // them all, so a burst of writes costs one round trip (and one replica wait) instead of one
-  // each. The script's reply and the WAIT count for this write.
+  // each. The writer thread sends whatever is queued as one pipeline while the one before is
+  // answered, so writers never wait on each other and a busy writer needs no wake-up.
   struct Pending {
     const Script* script;
-    const std::vector<std::string_view>* keys;
-    const std::vector<std::string_view>* args;
-    ReplyPtr reply;
-    std::optional<long long> confirmed_by;
-    bool done;
+    std::vector<std::string> keys;
+    std::vector<std::string> args;
+    // The script's reply (null when it failed) and how many replicas WAIT counted.
+    std::function<void(ReplyPtr, std::optional<long long>)> done;
   };
   static constexpr size_t kMaxBatch = 256;
-  static constexpr int kMaxFlushes = 1;
-  std::pair<ReplyPtr, std::optional<long long>> batched(const Script& script,
-                                                        const std::vector<std::string_view>& keys,
-                                                        const std::vector<std::string_view>& args);
-  void flush(const std::vector<Pending*>& batch);
+  void enqueue(std::unique_ptr<Pending> pending);
+  void write_loop();
+  void flush(std::vector<std::unique_ptr<Pending>>& batch);
+  void write_value(const Script& script, std::string_view values_key, std::string_view key,
+                   std::string_view owner_hash, int64_t value, const Guard& guard, WriteLimit limit,
+                   WriteDone done);
+  WriteResult wait_for(const std::function<void(WriteDone)>& start);
   static std::vector<std::string> guard_args(const Guard& guard);
   void report(bool up, std::string_view detail);
   void note_confirming(bool confirmed);
@@ -209,9 +220,10 @@ class RedisStore {
   std::atomic<bool> migrated_{false};
   std::mutex migrate_mutex_;
   std::mutex batch_mutex_;
-  std::condition_variable batch_done_;
-  std::deque<Pending*> batch_queue_;
-  int flushing_ = 0;  // pipelines under way
+  std::condition_variable batch_wanted_;
+  std::deque<std::unique_ptr<Pending>> batch_queue_;
+  bool writer_idle_ = false;  // the writer thread waits for writes
+  bool stopping_ = false;
   std::mutex pool_mutex_;
   std::vector<Connection> idle_;
   std::atomic<bool> up_{true};
@@ -227,6 +239,7 @@ class RedisStore {
   std::mutex discovery_mutex_;
   std::chrono::steady_clock::time_point last_failed_discovery_{};
   std::optional<Address> last_logged_primary_;
+  std::thread writer_;  // last member: started once everything it uses exists
 };
 
 }  // namespace scores

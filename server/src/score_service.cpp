@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <future>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "key_codec.h"
@@ -144,10 +146,14 @@ void ScoreService::handle(const HttpRequest& req, HttpResponse& res) {
     get_metrics(res);
   else
     refuse(res, 404, reason_for(404));
+  count(path, res, refusal_reason, start);
+}
+
+void ScoreService::count(std::string_view path, const HttpResponse& res, std::string_view reason,
+                         std::chrono::steady_clock::time_point start) {
   metrics_.request(Metrics::route_of(path), res.status,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-  if (res.status >= 400)
-    metrics_.refusal(refusal_reason.empty() ? Metrics::reason_of(res.status) : refusal_reason);
+  if (res.status >= 400) metrics_.refusal(reason.empty() ? Metrics::reason_of(res.status) : reason);
 }
 
 void ScoreService::get_metrics(HttpResponse& res) {
@@ -160,69 +166,105 @@ void ScoreService::health(HttpResponse& res) {
   res.body = R"({"ok":true})";
 }
 
-void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
+std::optional<ScoreService::ValueWrite> ScoreService::check_value(const HttpRequest& req,
+                                                                  HttpResponse& res) const {
   std::string_view segment, field;
-  if (!split_value_target(req.target, segment, field) || (field != "S" && field != "C"))
-    return refuse(res, 404, "no such resource");
-  if (req.body.size() > validation::kMaxBodyBytes) return refuse(res, 413, reason_for(413));
+  if (!split_value_target(req.target, segment, field) || (field != "S" && field != "C")) {
+    refuse(res, 404, "no such resource");
+    return std::nullopt;
+  }
+  if (req.body.size() > validation::kMaxBodyBytes) {
+    refuse(res, 413, reason_for(413));
+    return std::nullopt;
+  }
   auto authorization = req.header("Authorization");
   if (!authorization) {
     res.headers.emplace_back("WWW-Authenticate", "Bearer");
-    return refuse(res, 401, "missing Authorization: Bearer <secret>");
+    refuse(res, 401, "missing Authorization: Bearer <secret>");
+    return std::nullopt;
   }
   auto secret = validation::bearer_secret(*authorization);
   if (!secret) {
     res.headers.emplace_back("WWW-Authenticate", "Bearer");
-    return refuse(res, 401, secret.error);
+    refuse(res, 401, secret.error);
+    return std::nullopt;
   }
-  std::string owner = SecretHash::of(*secret.value);
   auto key = validation::player_key(segment);
-  if (!key) return refuse(res, 400, key.error);
+  if (!key) {
+    refuse(res, 400, key.error);
+    return std::nullopt;
+  }
   bool is_score = field == "S";
   auto value =
       is_score ? validation::score(req.body) : validation::country(req.body, settings_.countries);
-  if (!value) return refuse(res, 400, value.error);
+  if (!value) {
+    refuse(res, 400, value.error);
+    return std::nullopt;
+  }
+  return ValueWrite{std::move(*key.value), SecretHash::of(*secret.value), is_score, *value.value,
+                    guard_for(req)};
+}
 
+void ScoreService::store_value(const ValueWrite& write, RedisStore::WriteDone done) {
   // The rate limit is taken in Redis, in the write's own script, so every instance shares it;
   // so are the guards.
   RedisStore::WriteLimit limit{settings_.write_burst, settings_.writes_per_second};
-  RedisStore::Guard guard = guard_for(req);
-  auto result = is_score ? store_.write_score(*key.value, owner, *value.value, guard, limit)
-                         : store_.write_country(*key.value, owner, *value.value, guard, limit);
+  if (write.is_score)
+    store_.write_score(write.key, write.owner, write.value, write.guard, limit, std::move(done));
+  else
+    store_.write_country(write.key, write.owner, write.value, write.guard, limit, std::move(done));
+}
+
+std::string_view ScoreService::answer_value(const ValueWrite& write, RedisStore::WriteResult result,
+                                            HttpResponse& res) {
+  auto score = write.is_score ? std::optional<int64_t>(result.value) : std::nullopt;
+  auto country = write.is_score ? std::nullopt : std::optional<int64_t>(result.value);
   switch (result.status) {
     case RedisStore::Status::Stored:
-      top_cache_.written(*key.value, is_score ? std::optional<int64_t>(result.value) : std::nullopt,
-                         is_score ? std::nullopt : std::optional<int64_t>(result.value));
+      top_cache_.written(write.key, score, country);
       res.body = std::to_string(result.value);
-      return;
+      return {};
     case RedisStore::Status::Forbidden:
-      return refuse(res, 403, "this player key belongs to another secret");
+      refuse(res, 403, "this player key belongs to another secret");
+      return {};
     case RedisStore::Status::RateLimited:
       res.headers.emplace_back("Retry-After", "1");
-      return refuse(res, 429, "too many writes for this secret");
+      refuse(res, 429, "too many writes for this secret");
+      return {};
     case RedisStore::Status::Lower:
       res.status = 409;
       res.body = nlohmann::json{{"error", "a score never falls below the stored one"},
                                 {"stored", result.value}}
                      .dump();
-      return;
+      return {};
     case RedisStore::Status::Refused:
-      return refuse(res, 422,
-                    result.value == RedisStore::kClaimsRefused
-                        ? "too many new player keys from this address; try again later"
-                        : "the score grew faster than play can earn");
+      refuse(res, 422,
+             result.value == RedisStore::kClaimsRefused
+                 ? "too many new player keys from this address; try again later"
+                 : "the score grew faster than play can earn");
+      return {};
     case RedisStore::Status::Unavailable:
       res.headers.emplace_back("Retry-After", "1");
-      return refuse(res, 503, "the score table is unavailable");
+      refuse(res, 503, "the score table is unavailable");
+      return {};
     case RedisStore::Status::Unconfirmed:
       // Taken by the primary but not yet by a replica: not acknowledged, since a failover now
       // could lose it. Repeating the write is harmless.
-      top_cache_.written(*key.value, is_score ? std::optional<int64_t>(result.value) : std::nullopt,
-                         is_score ? std::nullopt : std::optional<int64_t>(result.value), false);
+      top_cache_.written(write.key, score, country, false);
       res.headers.emplace_back("Retry-After", "1");
-      refusal_reason = "unconfirmed";
-      return refuse(res, 503, "the write was not confirmed by a replica in time");
+      refuse(res, 503, "the write was not confirmed by a replica in time");
+      return "unconfirmed";
   }
+  return {};
+}
+
+void ScoreService::put_value(const HttpRequest& req, HttpResponse& res) {
+  auto write = check_value(req, res);
+  if (!write) return;
+  std::promise<RedisStore::WriteResult> stored;
+  auto result = stored.get_future();
+  store_value(*write, [&stored](RedisStore::WriteResult r) { stored.set_value(r); });
+  refusal_reason = answer_value(*write, result.get(), res);
 }
 
 std::string ScoreService::client_address(const HttpRequest& req) const {
@@ -331,20 +373,41 @@ std::string ScoreService::top_body(const TopCache::Entries& entries) {
   return body.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-bool ScoreService::answer_from_memory(const HttpRequest& req, HttpResponse& res) {
+bool ScoreService::handle_quick(const HttpRequest& req, const HttpServer::Responder& reply) {
   auto start = std::chrono::steady_clock::now();
-  if (req.method != "GET" || path_of(req.target) != "/scores" ||
-      query_value(req.target, "orderBy") != "S")
+  std::string_view path = path_of(req.target);
+  if (req.method == "PUT" && path.starts_with("/scores/")) {
+    // Checked here, stored by the store's writer thread with whatever else is queued, and
+    // answered from there: no worker waits for Redis on its behalf.
+    HttpResponse refused;
+    auto write = check_value(req, refused);
+    if (!write) {
+      count(path, refused, {}, start);
+      reply(std::move(refused));
+      return true;
+    }
+    auto taken = std::make_shared<ValueWrite>(std::move(*write));
+    store_value(*taken, [this, taken, reply, start](RedisStore::WriteResult result) {
+      HttpResponse res;
+      std::string_view reason = answer_value(*taken, result, res);
+      count("/scores/", res, reason, start);
+      reply(std::move(res));
+    });
+    return true;
+  }
+  if (req.method != "GET" || path != "/scores" || query_value(req.target, "orderBy") != "S")
     return false;
-  auto count = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
-  if (!count) return false;
-  auto cached = top_cache_.rendered(*count.value, &ScoreService::top_body);
+  auto wanted = validation::top_count(query_value(req.target, "limitToLast").value_or(""));
+  if (!wanted) return false;
+  auto cached = top_cache_.rendered(*wanted.value, &ScoreService::top_body);
   if (!cached) return false;  // counted as a miss by the handler that serves it
   refresh_ahead();
+  HttpResponse res;
   res.body = std::move(*cached);
   metrics_.cache(true);
   metrics_.request(Metrics::kTop, res.status,
                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  reply(std::move(res));
   return true;
 }
 

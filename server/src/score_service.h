@@ -55,14 +55,32 @@ class ScoreService {
 
   // Answers one request (the server's handler).
   void handle(const HttpRequest& req, HttpResponse& res);
-  // Answers a top read the cache holds, without waiting on anything; false for the rest.
-  bool answer_from_memory(const HttpRequest& req, HttpResponse& res);
+  // The server's quick handler: answers a top read the cache holds at once, and takes a value
+  // write to the store's pipeline, answered from the store's writer thread when Redis has
+  // answered; false for the rest (they go to handle()). Never waits on anything.
+  bool handle_quick(const HttpRequest& req, const HttpServer::Responder& reply);
   // The JSON body of a refusal with `status` (the server's own refusals use it too).
   static std::string error_body(int status);
 
  private:
   void health(HttpResponse& res);
+  // A value write that passed every check made before the store.
+  struct ValueWrite {
+    std::string key;
+    std::string owner;  // the hash of the secret
+    bool is_score = false;
+    int64_t value = 0;
+    RedisStore::Guard guard;
+  };
+  // The checks of a value write before the store, in order; nullopt with `res` the refusal.
+  std::optional<ValueWrite> check_value(const HttpRequest& req, HttpResponse& res) const;
+  void store_value(const ValueWrite& write, RedisStore::WriteDone done);
+  // The answer to a stored write; the refusal reason when finer than its status.
+  std::string_view answer_value(const ValueWrite& write, RedisStore::WriteResult result,
+                                HttpResponse& res);
   void put_value(const HttpRequest& req, HttpResponse& res);
+  void count(std::string_view path, const HttpResponse& res, std::string_view reason,
+             std::chrono::steady_clock::time_point start);
   void get_top(const HttpRequest& req, HttpResponse& res);
   void get_metrics(HttpResponse& res);
   // The JSON answer to a top read of `entries`.

@@ -36,8 +36,8 @@ ServiceUnderTest::ServiceUnderTest(const RedisStore::Options& redis,
         service_.handle(req, res);
       }),
               &ScoreService::error_body,
-              cors_.wrap_quick([this](const HttpRequest& req, HttpResponse& res) {
-                return service_.answer_from_memory(req, res);
+              cors_.wrap_quick([this](const HttpRequest& req, const HttpServer::Responder& reply) {
+                return service_.handle_quick(req, reply);
               })) {
   // As in the service's main: a write to a Redis that went away must fail, not kill us.
   std::signal(SIGPIPE, SIG_IGN);
