@@ -599,47 +599,61 @@ void RedisStore::write_loop() {
 void RedisStore::flush(std::vector<std::unique_ptr<Pending>>& batch) {
   std::vector<std::string> counts(batch.size());
   std::vector<std::vector<std::string_view>> keys(batch.size()), args(batch.size());
-  std::vector<Command> commands;
-  commands.reserve(batch.size() + 1);
   for (size_t i = 0; i < batch.size(); ++i) {
     keys[i].assign(batch[i]->keys.begin(), batch[i]->keys.end());
     args[i].assign(batch[i]->args.begin(), batch[i]->args.end());
-    commands.push_back(evalsha_args(batch[i]->script->sha1, counts[i], keys[i], args[i]));
   }
-  // One WAIT after the whole pipeline covers every write in it: it waits for the replicas to
-  // reach this connection's last write.
   std::string replicas = std::to_string(options_.wait_replicas);
   std::string timeout = std::to_string(options_.wait_timeout.count());
   bool wait = options_.wait_replicas > 0;
-  if (wait) commands.push_back({"WAIT", replicas, timeout});
-  auto replies = execute(commands);
-  std::optional<long long> confirmed_by;
-  if (wait && replies.size() == commands.size() && replies.back()->type == REDIS_REPLY_INTEGER)
-    confirmed_by = replies.back()->integer;
-  for (size_t i = 0; i < batch.size(); ++i) {
-    Pending& pending = *batch[i];
-    if (i >= replies.size() || replies.size() != commands.size()) {
-      pending.done(nullptr, std::nullopt);
-      continue;
+  // Sends the writes `which` as one pipeline, by the scripts' SHA-1 or by their source, and
+  // answers each one but those Redis did not know the script of (left in `unknown`).
+  auto send = [&](const std::vector<size_t>& which, bool by_source, std::vector<size_t>& unknown) {
+    std::vector<Command> commands;
+    commands.reserve(which.size() + 1);
+    for (size_t i : which) {
+      commands.push_back(evalsha_args(batch[i]->script->sha1, counts[i], keys[i], args[i]));
+      if (by_source) {
+        commands.back()[0] = "EVAL";
+        commands.back()[1] = batch[i]->script->source;
+      }
     }
-    ReplyPtr& reply = replies[i];
-    if (reply->type == REDIS_REPLY_ERROR &&
-        std::string_view(reply->str, reply->len).starts_with("NOSCRIPT")) {
-      // Redis lost its script cache (a restart, a new primary): this one alone, by EVAL.
-      auto [again, wait_reply] = run(*pending.script, keys[i], args[i], true);
-      std::optional<long long> again_confirmed;
-      if (wait_reply && wait_reply->type == REDIS_REPLY_INTEGER)
-        again_confirmed = wait_reply->integer;
-      pending.done(std::move(again), again_confirmed);
-    } else if (reply->type == REDIS_REPLY_ERROR) {
-      errors_.fetch_add(1, std::memory_order_relaxed);
-      std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
-                   static_cast<int>(reply->len), reply->str);
-      pending.done(nullptr, std::nullopt);
-    } else {
-      pending.done(std::move(reply), confirmed_by);
+    // One WAIT after the whole pipeline covers every write in it: it waits for the replicas
+    // to reach this connection's last write.
+    if (wait) commands.push_back({"WAIT", replicas, timeout});
+    auto replies = execute(commands);
+    bool whole = replies.size() == commands.size();
+    std::optional<long long> confirmed_by;
+    if (wait && whole && replies.back()->type == REDIS_REPLY_INTEGER)
+      confirmed_by = replies.back()->integer;
+    for (size_t n = 0; n < which.size(); ++n) {
+      Pending& pending = *batch[which[n]];
+      if (!whole) {
+        pending.done(nullptr, std::nullopt);
+        continue;
+      }
+      ReplyPtr& reply = replies[n];
+      std::string_view error = reply->type == REDIS_REPLY_ERROR
+                                   ? std::string_view(reply->str, reply->len)
+                                   : std::string_view();
+      if (!by_source && error.starts_with("NOSCRIPT")) {
+        unknown.push_back(which[n]);
+      } else if (reply->type == REDIS_REPLY_ERROR) {
+        errors_.fetch_add(1, std::memory_order_relaxed);
+        std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
+                     static_cast<int>(error.size()), error.data());
+        pending.done(nullptr, std::nullopt);
+      } else {
+        pending.done(std::move(reply), confirmed_by);
+      }
     }
-  }
+  };
+  std::vector<size_t> all(batch.size()), unknown, none;
+  for (size_t i = 0; i < batch.size(); ++i) all[i] = i;
+  send(all, false, unknown);
+  // Redis lost its script cache (a restart, a new primary): those writes go again together,
+  // with the scripts' source, which loads them for the next pipeline.
+  if (!unknown.empty()) send(unknown, true, none);
 }
 
 RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply,

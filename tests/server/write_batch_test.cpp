@@ -61,5 +61,46 @@ TEST(WriteBatchTest, ConcurrentWritesShareOnePipelineAndOneWait) {
   EXPECT_EQ(top->size(), static_cast<size_t>(kWriters));
 }
 
+TEST(WriteBatchTest, AfterRedisLostItsScriptsABatchIsSentAgainOnceNotWriteByWrite) {
+  constexpr int kWriters = 16;
+  support::RedisServer redis;
+  RedisStore::Options options;
+  options.socket = redis.socket();
+  options.wait_replicas = 1;  // no replica: each pipeline's WAIT runs out its 300 ms
+  options.wait_timeout = std::chrono::milliseconds(300);
+  RedisStore store(options);
+  auto write = [&](int w) {
+    return store.write_score("lost," + std::to_string(w),
+                             SecretHash::of("lost-secret-0123456789-" + std::to_string(w)),
+                             100 + w);
+  };
+  ASSERT_EQ(write(0).status, RedisStore::Status::Unconfirmed);  // the script is loaded now
+  long waits_before = wait_calls(redis.socket());
+
+  // One write holds the pipeline in its WAIT while Redis forgets its scripts (as a restarted
+  // or newly promoted Redis has) and the others queue behind it: they go out as one pipeline
+  // that meets NOSCRIPT throughout.
+  std::vector<RedisStore::WriteResult> results(kWriters, {RedisStore::Status::Stored});
+  std::thread first([&] { results[1] = write(1); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  redisContext* context = redisConnectUnix(redis.socket().c_str());
+  freeReplyObject(redisCommand(context, "SCRIPT FLUSH"));
+  redisFree(context);
+  std::vector<std::thread> writers;
+  for (int w = 2; w < kWriters; ++w) writers.emplace_back([&, w] { results[w] = write(w); });
+  first.join();
+  for (auto& writer : writers) writer.join();
+
+  for (int w = 1; w < kWriters; ++w) {
+    EXPECT_EQ(results[w].status, RedisStore::Status::Unconfirmed) << w;
+    EXPECT_EQ(results[w].value, 100 + w) << w;
+  }
+  EXPECT_LT(wait_calls(redis.socket()) - waits_before, kWriters / 2)
+      << "the writes that met NOSCRIPT were sent again one by one";
+  auto top = store.top(100);
+  ASSERT_TRUE(top);
+  EXPECT_EQ(top->size(), static_cast<size_t>(kWriters));
+}
+
 }  // namespace
 }  // namespace scores
