@@ -43,6 +43,25 @@ bool wait_until(std::chrono::milliseconds limit, const auto& done) {
   return done();
 }
 
+// True once every thread of `pid` has stopped on SIGSTOP: until then a thread may still be
+// running, taking in what the primary sends.
+bool stopped(pid_t pid) {
+  std::error_code error;
+  std::filesystem::directory_iterator tasks("/proc/" + std::to_string(pid) + "/task", error);
+  if (error) return false;
+  for (const auto& task : tasks) {
+    std::ifstream stat(task.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    // "pid (name) state ...": the name may hold spaces and parentheses, the state follows the
+    // last ')'.
+    size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 2 >= line.size() || line[close + 2] != 'T')
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 ReplicatedRedis::ReplicatedRedis(Options options) : options_(options) {
@@ -250,6 +269,9 @@ void ReplicatedRedis::restart_following(size_t node, int primary_port) {
 
 void ReplicatedRedis::freeze(size_t node) {
   kill(node, SIGSTOP);
+  const ChildProcess* process = nodes_.at(node).process.get();
+  if (process && !wait_until(5s, [&] { return stopped(process->pid()); }))
+    throw std::runtime_error("redis-server did not stop on SIGSTOP");
 }
 
 void ReplicatedRedis::thaw(size_t node) {

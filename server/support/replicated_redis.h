@@ -53,7 +53,8 @@ class ReplicatedRedis {
   void restart(size_t node);
   // Starts a killed node again as a replica of the node at `primary_port`, even a dead one.
   void restart_following(size_t node, int primary_port);
-  // SIGSTOP / SIGCONT of a node, which keeps its sockets open but answers nothing.
+  // SIGSTOP / SIGCONT of a node, which keeps its sockets open but answers nothing; freeze
+  // returns once every thread of it has stopped.
   void freeze(size_t node);
   void thaw(size_t node);
 

@@ -249,15 +249,25 @@ TEST(FailoverTest, WithoutWaitAnAcknowledgedWriteIsLostInAFailover) {
                                       unlimited());
     auto client = service.client();
     const std::string secret = "wait-case-0123456789";
-    auto first = testing::put_value(*client, "w,1", "S", "1", secret);
-    ASSERT_TRUE(first);
-    ASSERT_EQ(first->status, 200);
+    // With WAIT a busy machine may let the replicas' answer miss the short time-out: the
+    // game repeats a write answered 503, and so does this.
+    ASSERT_TRUE(eventually(10s, [&] {
+      auto first = testing::put_value(*client, "w,1", "S", "1", secret);
+      return first && first->status == 200;
+    }));
     ASSERT_TRUE(redis.wait_healthy(5s));
     auto primary = redis.primary();
     ASSERT_TRUE(primary);
     std::vector<size_t> replicas;
     for (size_t node = 0; node < redis.nodes(); ++node)
       if (node != *primary) replicas.push_back(node);
+    // Whichever replica is promoted must hold the first write, so that what it lacks is the
+    // second alone: every replica has applied it before they freeze.
+    ASSERT_TRUE(eventually(10s, [&] {
+      return std::all_of(replicas.begin(), replicas.end(), [&](size_t node) {
+        return !redis.query(redis.node_port(node), {"ZSCORE", "{rp:lb}:board", "w,1"}).empty();
+      });
+    })) << "a replica never received the first write";
     for (size_t node : replicas) redis.freeze(node);
     auto second = testing::put_value(*client, "w,1", "S", "2", secret);
     ASSERT_TRUE(second);
