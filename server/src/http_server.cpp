@@ -6,6 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <cctype>
+#include <condition_variable>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,23 @@ struct HttpServer::Impl {
   size_t open = 0;
   std::unordered_map<std::string, size_t> per_address;
   std::atomic<size_t> lingering = 0;
+  // Answers promised by the quick handler and not yet given (a write the store still holds):
+  // the server outlives them, since each one reaches a connection's I/O context.
+  std::mutex replies_mutex;
+  std::condition_variable replies_done;
+  size_t replies_owed = 0;
+  struct OwedReply {
+    Impl* server;
+    ~OwedReply() {
+      std::lock_guard lock(server->replies_mutex);
+      if (--server->replies_owed == 0) server->replies_done.notify_all();
+    }
+  };
+  std::shared_ptr<OwedReply> owe_reply() {
+    std::lock_guard lock(replies_mutex);
+    ++replies_owed;
+    return std::shared_ptr<OwedReply>(new OwedReply{this});
+  }
 
   // One I/O context per I/O thread: a connection lives on one, so the thread that sees its
   // socket ready also runs its handlers, with no hand-over between threads.
@@ -278,12 +296,16 @@ class Session : public std::enable_shared_from_this<Session> {
     // The handler may wait on Redis, so it runs on the workers, never on the threads that
     // serve the sockets.
     if (server_.quick) {
-      HttpServer::Responder reply = [self = shared_from_this(), keep_alive,
-                                     version](HttpResponse response) {
-        asio::dispatch(self->stream_.get_executor(),
-                       [self, response = std::move(response), keep_alive, version]() mutable {
-                         self->respond(std::move(response), keep_alive, version);
-                       });
+      // The connection moves into the answer's handler, so that a reply given on another
+      // thread leaves no hold on it there: a connection is only ever let go on its own thread.
+      HttpServer::Responder reply = [self = shared_from_this(), owed = server_.owe_reply(),
+                                     keep_alive, version](HttpResponse response) mutable {
+        if (!self) return;  // answered already
+        auto executor = self->stream_.get_executor();
+        asio::dispatch(executor, [self = std::move(self), response = std::move(response),
+                                  keep_alive, version]() mutable {
+          self->respond(std::move(response), keep_alive, version);
+        });
       };
       if (server_.quick(*request, reply)) return;
     }
@@ -401,6 +423,13 @@ void HttpServer::stop() {
 HttpServer::~HttpServer() {
   stop();
   impl_->workers.join();
+  // A write taken by the quick handler is answered once Redis has answered, within the store's
+  // time-outs; its answer must find the I/O contexts still there.
+  std::unique_lock lock(impl_->replies_mutex);
+  if (!impl_->replies_done.wait_for(lock, std::chrono::seconds(30),
+                                    [&] { return impl_->replies_owed == 0; }))
+    std::fprintf(stderr, "ricochet-paint-scores: %zu answers still owed at shutdown\n",
+                 impl_->replies_owed);
 }
 
 size_t HttpServer::open_connections() const {

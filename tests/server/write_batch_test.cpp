@@ -2,15 +2,19 @@
 // and each writer gets its own script's answer back.
 #include <gtest/gtest.h>
 #include <hiredis/hiredis.h>
+#include <unistd.h>
 
 #include <latch>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "raw_http.h"
 #include "redis_server.h"
 #include "redis_store.h"
 #include "secret_hash.h"
+#include "support/service_under_test.h"
 
 namespace scores {
 namespace {
@@ -100,6 +104,35 @@ TEST(WriteBatchTest, AfterRedisLostItsScriptsABatchIsSentAgainOnceNotWriteByWrit
   auto top = store.top(100);
   ASSERT_TRUE(top);
   EXPECT_EQ(top->size(), static_cast<size_t>(kWriters));
+}
+
+TEST(WriteBatchTest, AServiceStoppedWhileAWriteWaitsOnRedisFinishesItFirst) {
+  support::RedisServer redis;
+  RedisStore::Options options;
+  options.socket = redis.socket();
+  options.wait_replicas = 1;  // no replica: the write's pipeline waits out its WAIT
+  options.wait_timeout = std::chrono::milliseconds(500);
+  ScoreService::Settings settings;
+  settings.writes_per_second = 0;
+  auto service = std::make_unique<testing::ServiceUnderTest>(options, settings);
+  int fd = support::connect_loopback(service->port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(support::send_all(fd,
+                                "PUT /scores/stop,1/S HTTP/1.1\r\nHost: x\r\n"
+                                "Authorization: Bearer stop-secret-0123456789\r\n"
+                                "Content-Length: 3\r\n\r\n123"));
+  // Stopped while the write is in Redis: its answer comes back to a server that must still be
+  // there (and to a service whose cache it updates), and the write itself is carried out.
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  service.reset();
+  close(fd);
+  RedisStore::Options plain;
+  plain.socket = redis.socket();
+  RedisStore store(plain);
+  auto top = store.top(10);
+  ASSERT_TRUE(top);
+  ASSERT_EQ(top->size(), 1u);
+  EXPECT_EQ(top->front().score, 123);
 }
 
 }  // namespace
