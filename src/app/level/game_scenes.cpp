@@ -67,8 +67,7 @@ void prepare_game_world(engine::World& world, const GameOptions& options) {
                                  world.settings()));
   // The level asked for is the one reached: written behind the start, in the file by the next
   // flush (the level's end, or the exit) like any other change, without a wait on the disk.
-  if (options.level)
-    world.settings().set_int(MainMenu::LevelNumberPrefString, *options.level - 1);
+  if (options.level) world.settings().set_int(MainMenu::LevelNumberPrefString, *options.level - 1);
   if (options.screen == "shop") {
     start_in_menu(world);
     if (BallShop* shop = BallShop::ballShop()) shop->Open();
