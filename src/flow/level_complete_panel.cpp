@@ -61,15 +61,19 @@ void LevelCompletePanel::StartCoinsAnimation(int coins) {
         if (button) button->set_active(true);
       });
 
-  // Credited now, not when the count-up ends: leaving the level early loses nothing.
-  GameSettings::TotalEarnings(engine::saturating_add(GameSettings::TotalEarnings(), coins));
-  if (LeaderboardDatabase* database = Leaderboard()) {
-    database->WriteData(GameSettings::Username(), GameSettings::TotalEarnings(),
-                        GameSettings::CountryIndex());
-    database->ReadData();
-  } else {
-    engine::Log::error("LevelCompletePanel: no leaderboard client; the score was not posted");
+  // Credited now, not when the count-up ends: leaving the level early loses nothing. The
+  // earnings and the purse go to the file together, in one transaction.
+  {
+    engine::SettingsGroup pay(world().settings());
+    GameSettings::TotalEarnings(engine::saturating_add(GameSettings::TotalEarnings(), coins));
+    if (LeaderboardDatabase* database = Leaderboard()) {
+      database->WriteData(GameSettings::Username(), GameSettings::TotalEarnings(),
+                          GameSettings::CountryIndex());
+      database->ReadData();
+    } else {
+      engine::Log::error("LevelCompletePanel: no leaderboard client; the score was not posted");
+    }
+    GameSettings::CoinsAmount(engine::saturating_add(GameSettings::CoinsAmount(), coins));
   }
-  GameSettings::CoinsAmount(engine::saturating_add(GameSettings::CoinsAmount(), coins));
   world().settings().flush();  // the level's pay is in the file before it is shown
 }

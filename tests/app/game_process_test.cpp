@@ -75,18 +75,20 @@ TEST_F(GameProcessTest, CoinsCreditedInTheLastFrameAreInTheFileAfterTheExit) {
   const struct {
     long frames;
     int coins;  // in the file afterwards
-  } cases[] = {{frame - 1, 0}, {frame, coins}};
+    int level;  // the level number in the file: the one --level asked for, or the next one
+  } cases[] = {{1, 0, kLevel - 1}, {frame - 1, 0, kLevel}, {frame, coins, kLevel}};
   for (const auto& c : cases) {
     SCOPED_TRACE("--frames " + std::to_string(c.frames));
     testing_support::TempDir folder("rp-exit");
     const std::filesystem::path data = folder.path() / "ricochet-paint";
-    // The level is complete by then (the coins come half a second after its panel opens).
-    EXPECT_EQ(run_game(c.frames, data), 0);
+    // After one frame the level plays on (exit status 1); by the crediting frame it is complete
+    // (the coins come half a second after its panel opens).
+    EXPECT_EQ(run_game(c.frames, data), c.frames == 1 ? 1 : 0);
     auto opened = engine::SqliteSettingsStore::open(data / "settings.db");
     ASSERT_TRUE(opened.store) << opened.reason;
     EXPECT_EQ(opened.store->get_int("CoinsPrefString", 0), c.coins);
     EXPECT_EQ(opened.store->get_int("TotalEarnings", 0), c.coins);
-    EXPECT_EQ(opened.store->get_int("LevelNumber", 0), kLevel);
+    EXPECT_EQ(opened.store->get_int("LevelNumber", -1), c.level);
   }
 }
 

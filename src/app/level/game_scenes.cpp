@@ -20,6 +20,7 @@
 #include "platform/scene/world.h"
 #include "platform/storage/memory_settings_store.h"
 #include "platform/storage/open_settings_store.h"
+#include "platform/storage/settings_store.h"
 #include "shop/ball_shop.h"
 
 namespace app {
@@ -64,7 +65,9 @@ void prepare_game_world(engine::World& world, const GameOptions& options) {
       engine::open_tree_database({store.data_dir, options.leaderboard.value_or(std::string()),
                                   options.leaderboard_ca.value_or(std::string()), game_identity()},
                                  world.settings()));
-  if (options.level) MainMenu::LevelNumber(*options.level - 1);
+  // The level asked for is the one reached: written behind the start, in the file by the next
+  // flush (the level's end, or the exit) like any other change, without a wait on the disk.
+  if (options.level) world.settings().set_int(MainMenu::LevelNumberPrefString, *options.level - 1);
   if (options.screen == "shop") {
     start_in_menu(world);
     if (BallShop* shop = BallShop::ballShop()) shop->Open();

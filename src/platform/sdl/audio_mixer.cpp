@@ -10,6 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/scene/world.h"
+#include "platform/sdl/mixer_library.h"
 
 namespace engine::sdl {
 namespace {
@@ -17,6 +18,11 @@ namespace {
 // Channels 0..kSourceChannels-1 belong to sources; the rest take one-shot effects.
 constexpr int kSourceChannels = 8;
 constexpr int kChannels = 32;
+
+// The mixer's functions; open_device() loads them before anything else here is called.
+const MixerLibrary& mix() {
+  return *MixerLibrary::load();
+}
 
 int mixer_volume(float volume) {
   return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
@@ -27,8 +33,8 @@ int mixer_volume(float volume) {
 AudioMixer::AudioMixer(std::filesystem::path assets_root) : root_(std::move(assets_root)) {
   open_ = open_device();
   if (!open_) return;
-  Mix_AllocateChannels(kChannels);
-  Mix_ReserveChannels(kSourceChannels);
+  mix().AllocateChannels(kChannels);
+  mix().ReserveChannels(kSourceChannels);
 }
 
 bool AudioMixer::open_device() {
@@ -39,12 +45,13 @@ bool AudioMixer::open_device() {
     // which closing waits for, wake sooner.
     const char* driver = SDL_GetCurrentAudioDriver();
     const int samples = driver && std::string_view(driver) == "dummy" ? 256 : 512;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, samples) == 0) return true;
+    if (mix().OpenAudio(44100, AUDIO_S16SYS, 2, samples) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     sdl_audio_ = false;
     return false;
   };
-  Mix_Init(MIX_INIT_OGG);
+  if (!MixerLibrary::load()) return false;  // the reason is logged
+  mix().Init(MIX_INIT_OGG);
   if (!try_open()) {
     Log::info(std::string("no sound device (") + SDL_GetError() + "); playing silently");
     SDL_SetHint("SDL_AUDIODRIVER", "dummy");
@@ -70,19 +77,20 @@ AudioMixer::~AudioMixer() {
 
 void AudioMixer::halt() {
   if (!open_) return;
-  Mix_HaltMusic();
-  Mix_HaltChannel(-1);
+  mix().HaltMusic();
+  mix().HaltChannel(-1);
 }
 
 void AudioMixer::close_device(bool device_open) {
+  if (!MixerLibrary::load()) return;  // never started
   if (device_open) {
     for (auto& [file, m] : music_)
-      if (m) Mix_FreeMusic(m);
+      if (m) mix().FreeMusic(m);
     for (auto& [file, c] : chunks_)
-      if (c) Mix_FreeChunk(c);
-    Mix_CloseAudio();
+      if (c) mix().FreeChunk(c);
+    mix().CloseAudio();
   }
-  Mix_Quit();
+  mix().Quit();
 }
 
 void AudioMixer::close_in_background() {
@@ -116,8 +124,8 @@ bool AudioMixer::clip_has_file(const AudioClip& clip) {
 Mix_Music* AudioMixer::music(const AudioClip& clip) {
   if (!clip_has_file(clip)) return nullptr;
   if (auto it = music_.find(clip.file); it != music_.end()) return it->second;
-  Mix_Music* opened = Mix_LoadMUS((root_ / clip.file).string().c_str());
-  if (!opened) Log::error("cannot play music " + clip.file + ": " + Mix_GetError());
+  Mix_Music* opened = mix().LoadMUS((root_ / clip.file).string().c_str());
+  if (!opened) Log::error("cannot play music " + clip.file + ": " + SDL_GetError());
   music_[clip.file] = opened;
   return opened;
 }
@@ -125,8 +133,9 @@ Mix_Music* AudioMixer::music(const AudioClip& clip) {
 Mix_Chunk* AudioMixer::chunk(const AudioClip& clip) {
   if (!clip_has_file(clip)) return nullptr;
   if (auto it = chunks_.find(clip.file); it != chunks_.end()) return it->second;
-  Mix_Chunk* loaded = Mix_LoadWAV((root_ / clip.file).string().c_str());
-  if (!loaded) Log::error("cannot play sound " + clip.file + ": " + Mix_GetError());
+  Mix_Chunk* loaded =
+      mix().LoadWAV_RW(SDL_RWFromFile((root_ / clip.file).string().c_str(), "rb"), 1);
+  if (!loaded) Log::error("cannot play sound " + clip.file + ": " + SDL_GetError());
   chunks_[clip.file] = loaded;  // a failure is remembered, so it is reported once
   return loaded;
 }
@@ -167,9 +176,9 @@ void AudioMixer::update(World& world) {
       if (source->mute || effect.volume <= 0 || !effect.sound) continue;
       Mix_Chunk* sound = chunk(*effect.sound);
       if (!sound) continue;
-      int channel = Mix_PlayChannel(-1, sound, 0);
+      int channel = mix().PlayChannelTimed(-1, sound, 0, -1);
       if (channel < 0) continue;  // every effect channel is busy: this one is dropped
-      Mix_Volume(channel, mixer_volume(effect.volume * gain_));
+      mix().Volume(channel, mixer_volume(effect.volume * gain_));
       ++effects_started_;
     }
   }
@@ -177,9 +186,9 @@ void AudioMixer::update(World& world) {
 
 void AudioMixer::silence(Voice& voice) {
   if (voice.streaming)
-    Mix_HaltMusic();
+    mix().HaltMusic();
   else if (voice.channel >= 0)
-    Mix_HaltChannel(voice.channel);
+    mix().HaltChannel(voice.channel);
   voice.streaming = false;
 }
 
@@ -187,9 +196,9 @@ void AudioMixer::follow(Voice& voice, AudioSource& source) {
   if (voice.channel < 0) return;  // more sources than channels: the later ones stay silent
   const int volume = source.mute ? 0 : mixer_volume(source.volume * gain_);
   if (voice.streaming)
-    Mix_VolumeMusic(volume);
+    mix().VolumeMusic(volume);
   else
-    Mix_Volume(voice.channel, volume);
+    mix().Volume(voice.channel, volume);
   const std::string file = source.clip ? source.clip->file : "";
   if (voice.generation == source.play_generation() && voice.file == file) return;
   voice.generation = source.play_generation();
@@ -200,13 +209,13 @@ void AudioMixer::follow(Voice& voice, AudioSource& source) {
       std::none_of(voices_.begin(), voices_.end(), [](const Voice& v) { return v.streaming; });
   if (source.loop && stream_free) {
     if (Mix_Music* stream = music(*source.clip)) {
-      Mix_VolumeMusic(volume);
-      voice.streaming = Mix_PlayMusic(stream, -1) == 0;
+      mix().VolumeMusic(volume);
+      voice.streaming = mix().PlayMusic(stream, -1) == 0;
     }
     return;
   }
   if (Mix_Chunk* sound = chunk(*source.clip))
-    Mix_PlayChannel(voice.channel, sound, source.loop ? -1 : 0);
+    mix().PlayChannelTimed(voice.channel, sound, source.loop ? -1 : 0, -1);
 }
 
 }  // namespace engine::sdl

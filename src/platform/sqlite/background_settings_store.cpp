@@ -32,7 +32,10 @@ BackgroundSettingsStore::~BackgroundSettingsStore() {
 void BackgroundSettingsStore::run() {
   std::unique_lock lock(mutex_);
   for (;;) {
-    wake_.wait(lock, [&] { return stopping_ || asked_ != done_; });
+    // Changes of an open group wait for it to close, unless a flush asks for them.
+    wake_.wait(lock, [&] {
+      return stopping_ || (asked_ != done_ && (groups_ == 0 || flush_asked_ > done_));
+    });
     if (asked_ == done_ && stopping_) return;
     const uint64_t upto = asked_;
     SqliteSettingsStore::Values batch = std::exchange(handed_, {});
@@ -109,8 +112,31 @@ void BackgroundSettingsStore::flush() {
   }
   std::unique_lock lock(mutex_);
   const uint64_t ticket = ++asked_;
+  flush_asked_ = ticket;
   wake_.notify_one();
   saved_.wait(lock, [&] { return done_ >= ticket; });
+}
+
+void BackgroundSettingsStore::begin_group() {
+  if (!writer_.joinable()) {
+    file_->begin_group();
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  ++groups_;
+}
+
+void BackgroundSettingsStore::end_group() {
+  if (!writer_.joinable()) {
+    file_->end_group();
+    return;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    if (groups_ == 0) return;
+    --groups_;
+  }
+  wake_.notify_one();
 }
 
 bool BackgroundSettingsStore::has_unsaved_changes() const {

@@ -14,7 +14,8 @@ namespace engine {
 // read from there; a set or delete changes it at once and hands the change to a writer thread,
 // which writes everything handed over since its last commit in one synced transaction (group
 // commit), typically within a millisecond. So a set never waits on the disk, and a burst of
-// sets (the free coins counting up, once a frame) costs one commit, not one per set.
+// sets (the free coins counting up, once a frame) costs one commit, not one per set. The
+// changes of an open group (begin_group) are handed over when it closes, as one commit.
 //
 // flush() is the one call that waits: it returns once every change made before it is in the
 // file, so a value counts as saved, and survives a kill, once flush() has returned. The game
@@ -35,6 +36,8 @@ class BackgroundSettingsStore final : public SettingsStore {
   bool has_key(std::string_view key) const override;
   void delete_key(std::string_view key) override;
   void flush() override;
+  void begin_group() override;
+  void end_group() override;
 
   // True while some changes are not in the file yet (not written so far, or their write
   // failed and waits for the next change or flush).
@@ -54,6 +57,8 @@ class BackgroundSettingsStore final : public SettingsStore {
   SqliteSettingsStore::Values handed_;  // changes the writer has not taken yet
   uint64_t asked_ = 0;                  // changes and flushes asked for so far
   uint64_t done_ = 0;                   // of those, how many the writer has been through
+  uint64_t flush_asked_ = 0;            // the ticket of the latest flush
+  int groups_ = 0;                      // groups of changes open: the writer waits for them
   bool failing_ = false;                // the writer's last commit failed
   bool stopping_ = false;
   // The writer thread only, once started (the caller's when there is no writer thread).

@@ -361,6 +361,14 @@ void SqliteSettingsStore::flush() {
   save_pending();
 }
 
+void SqliteSettingsStore::begin_group() {
+  ++groups_;
+}
+
+void SqliteSettingsStore::end_group() {
+  if (groups_ > 0 && --groups_ == 0) save_pending();
+}
+
 SqliteSettingsStore::Values SqliteSettingsStore::read_all() const {
   Values values;
   sqlite3_stmt* raw = nullptr;
@@ -384,7 +392,7 @@ SqliteSettingsStore::Values SqliteSettingsStore::read_all() const {
 
 void SqliteSettingsStore::write_all(const Values& changes) {
   for (const auto& [key, value] : changes) pending_.insert_or_assign(key, value);
-  save_pending();
+  if (groups_ == 0) save_pending();
 }
 
 void SqliteSettingsStore::write(std::string_view key, Value value) {
@@ -392,7 +400,7 @@ void SqliteSettingsStore::write(std::string_view key, Value value) {
   // (Changes still waiting after a failed save go out with this one, whatever it is.)
   if (pending_.empty() && read(key) == value && !read_failing_) return;
   pending_.insert_or_assign(std::string(key), std::move(value));
-  save_pending();
+  if (groups_ == 0) save_pending();
 }
 
 // Writes every pending change in one transaction; on failure keeps them all for the next try.

@@ -15,7 +15,8 @@ struct sqlite3_stmt;
 namespace engine {
 
 // Settings kept in one SQLite file. Every set or delete is its own committed and fully synced
-// transaction, so a value survives a crash right after the call returns. A write that fails
+// transaction, so a value survives a crash right after the call returns (inside a group of
+// changes: once the group has closed). A write that fails
 // (disk full, file locked by another program) stays in memory, is still read back, and is
 // written again with the next set, delete or flush.
 class SqliteSettingsStore final : public SettingsStore {
@@ -45,6 +46,8 @@ class SqliteSettingsStore final : public SettingsStore {
   bool has_key(std::string_view key) const override;
   void delete_key(std::string_view key) override;
   void flush() override;
+  void begin_group() override;
+  void end_group() override;
 
   struct Absent {
     bool operator==(const Absent&) const = default;
@@ -58,8 +61,8 @@ class SqliteSettingsStore final : public SettingsStore {
 
   // Every value the file holds (none Absent), changes not yet saved included.
   Values read_all() const;
-  // The changes (Absent: a delete) in one committed and synced transaction; on failure they
-  // are kept as a failed set is.
+  // The changes (Absent: a delete) in one committed and synced transaction (inside a group:
+  // with the group's); on failure they are kept as a failed set is.
   void write_all(const Values& changes);
 
   const std::filesystem::path& file() const { return file_; }
@@ -90,6 +93,7 @@ class SqliteSettingsStore final : public SettingsStore {
   std::map<std::string, Value, std::less<>> pending_;
   bool save_failing_ = false;
   mutable bool read_failing_ = false;
+  int groups_ = 0;  // groups of changes open: their changes wait in pending_
 };
 
 }  // namespace engine

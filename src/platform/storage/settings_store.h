@@ -20,6 +20,24 @@ class SettingsStore {
   virtual bool has_key(std::string_view key) const = 0;
   virtual void delete_key(std::string_view key) = 0;
   virtual void flush() = 0;
+
+  // Changes made while a group is open (groups nest) go to disk together, as one transaction,
+  // when the outermost group closes: one sync for a moment that changes several values. A flush
+  // inside a group still writes everything so far and waits for it.
+  virtual void begin_group() {}
+  virtual void end_group() {}
+};
+
+// A group of changes for the length of a scope (see SettingsStore::begin_group).
+class SettingsGroup {
+ public:
+  explicit SettingsGroup(SettingsStore& store) : store_(store) { store_.begin_group(); }
+  ~SettingsGroup() { store_.end_group(); }
+  SettingsGroup(const SettingsGroup&) = delete;
+  SettingsGroup& operator=(const SettingsGroup&) = delete;
+
+ private:
+  SettingsStore& store_;
 };
 
 }  // namespace engine

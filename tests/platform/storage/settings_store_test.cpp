@@ -414,6 +414,68 @@ TEST_F(SqliteSettingsStoreTest, WritingTheStoredValueAgainTouchesNoFile) {
   EXPECT_FALSE(store->has_key("Username"));
 }
 
+// A group of changes is one commit: the log grows by what one change makes it grow, not by
+// one commit per change; a flush inside the group writes at once. Both file stores, the one
+// written behind the caller as the game uses it.
+TEST_F(SqliteSettingsStoreTest, AGroupOfChangesIsOneCommit) {
+  const fs::path log = file_.string() + "-wal";
+  for (const bool behind : {false, true}) {
+    SCOPED_TRACE(behind ? "written behind" : "written at once");
+    fs::remove(file_);
+    fs::remove(log);
+    std::unique_ptr<SettingsStore> store;
+    if (behind)
+      store = std::make_unique<BackgroundSettingsStore>(open_file(file_));
+    else
+      store = open_file(file_);
+    store->set_int("LevelNumber", 1);
+    store->flush();
+    auto size = fs::file_size(log);
+    store->set_int("LevelNumber", 2);
+    store->flush();
+    const auto one_commit = fs::file_size(log) - size;
+    ASSERT_GT(one_commit, 0u);
+
+    size = fs::file_size(log);
+    {
+      SettingsGroup pay(*store);
+      store->set_int("TotalEarnings", 180);
+      store->set_int("CoinsPrefString", 180);
+      SettingsGroup nested(*store);
+      store->delete_key("LevelNumber");
+      EXPECT_EQ(store->get_int("CoinsPrefString"), 180);
+      EXPECT_FALSE(store->has_key("LevelNumber"));
+      if (!behind) {
+        EXPECT_EQ(fs::file_size(log), size) << "written before the group closed";
+      }
+    }
+    store->flush();
+    EXPECT_EQ(fs::file_size(log) - size, one_commit);
+
+    if (!behind) {  // the same changes without a group: a commit each
+      size = fs::file_size(log);
+      store->set_int("TotalEarnings", 360);
+      store->set_int("CoinsPrefString", 360);
+      store->set_int("LevelNumber", 3);
+      EXPECT_EQ(fs::file_size(log) - size, 3 * one_commit);
+    }
+    {
+      SettingsGroup group(*store);
+      store->set_int("LastRewardTime", 7);
+      size = fs::file_size(log);
+      store->flush();
+      EXPECT_EQ(fs::file_size(log) - size, one_commit) << "a flush in a group waits for nothing";
+    }
+    store.reset();
+    auto reopened = open_file(file_);
+    EXPECT_EQ(reopened->get_int("TotalEarnings"), behind ? 180 : 360);
+    EXPECT_EQ(reopened->get_int("CoinsPrefString"), behind ? 180 : 360);
+    EXPECT_EQ(reopened->get_int("LastRewardTime"), 7);
+    EXPECT_EQ(reopened->has_key("LevelNumber"), !behind);
+  }
+  EXPECT_EQ(Log::count(Log::Level::Error, ""), 0);
+}
+
 // ---- Opening the game's settings file ----
 
 class OpenSettingsStoreTest : public ::testing::Test {
