@@ -238,6 +238,16 @@ void main() {
 }
 )";
 
+// The backdrop's picture, texel for texel (point sampled), at the far plane like the gradient.
+const char* const kBackdropPictureFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_picture;
+out vec4 o_color;
+void main() {
+  o_color = texture(u_picture, v_uv);
+}
+)";
+
 // The colour grading (kGrade, kGradeOffset, kVignette) and FXAA (1 or 0) come in front as
 // constants.
 const char* const kPostCommon = R"(
@@ -298,6 +308,26 @@ void main() {
   vec3 c = 0.5 * (texture(u_scene_linear, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
                   texture(u_scene_linear, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
   o_color = vec4(grade(c), 1.0);
+}
+)";
+
+// The flat and the edge pass in one: the same tests and taps, the smoothing in a branch.
+const char* const kPostOnePassFragment = R"(
+void main() {
+  vec3 m = texture(u_scene, v_uv).rgb;
+  vec4 l = corner_luma();
+  float lm = luma(m);
+  float lo = min(lm, min(min(l.x, l.y), min(l.z, l.w)));
+  float hi = max(lm, max(max(l.x, l.y), max(l.z, l.w)));
+  if (hi - lo >= max(0.0312, hi * 0.125)) {
+    vec2 dir = vec2(-((l.x + l.y) - (l.z + l.w)), (l.x + l.z) - (l.y + l.w));
+    float reduce = max((l.x + l.y + l.z + l.w) * 0.03125, 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+    m = 0.5 * (texture(u_scene_linear, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+               texture(u_scene_linear, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+  }
+  o_color = vec4(grade(m), 1.0);
 }
 )";
 
