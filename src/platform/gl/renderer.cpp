@@ -320,7 +320,14 @@ void Renderer::render(World& world, int width, int height) {
       bind_play_area(area);
     }
     draw_camera(*camera, Vec2(area.width, area.height), true, first);
-    if (post) post_process(world, *camera, area);
+    if (post) {
+#if defined(__EMSCRIPTEN__)
+      // Nothing reads the scene's depth and stencil again: the browser's GL need not keep them.
+      const GLenum depth_stencil = GL_DEPTH_STENCIL_ATTACHMENT;
+      glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth_stencil);
+#endif
+      post_process(world, *camera, area);
+    }
     first = false;
   }
   bind_play_area(area);
