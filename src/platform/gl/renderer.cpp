@@ -30,7 +30,11 @@ Renderer::Renderer(bool gles, std::filesystem::path assets_root, const ImageSour
       scene_(gles, meshes_, textures_),
       interface_(gles, textures_, fonts_),
       gles_(gles),
-      backdrop_("backdrop", shaders::kBackdropVertex, shaders::kBackdropFragment, gles) {
+      backdrop_("backdrop", shaders::kBackdropVertex, shaders::kBackdropFragment, gles),
+      backdrop_picture_pass_("backdrop picture", shaders::kBackdropVertex,
+                             shaders::kBackdropPictureFragment, gles) {
+  backdrop_picture_pass_.use();
+  backdrop_picture_pass_.set("u_picture", 0);
   glGenVertexArrays(1, &post_vao_);
   // The post passes read the scene through both samplers: most taps sit on texel centres, where
   // a point sample gives the filtered value at a quarter of the software rasteriser's cost.
@@ -53,9 +57,10 @@ Renderer::~Renderer() {
 
 void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool clear_colour) {
   const Color& bg = camera.background;
-  // A screen camera's backdrop, copied in first, paints every pixel, so its colour needs no
-  // clear. Stencil goes with depth: nothing after here reads it, and clearing the two together
-  // is one plain fill where depth alone would keep the stencil bits of every pixel.
+  // A screen camera's backdrop, copied in first or drawn behind the opaque objects, paints
+  // every pixel they leave, so its colour needs no clear. Stencil goes with depth: nothing after
+  // here reads it, and clearing the two together is one plain fill where depth alone would keep the
+  // stencil bits of every pixel.
   const bool backdrop = clear_colour && screen;
   // A picture keeps the background's alpha: a clear one lets the interface behind it show
   // round what the camera filmed.
@@ -64,17 +69,54 @@ void Renderer::draw_camera(const Camera& camera, Vec2 size, bool screen, bool cl
   glStencilMask(0xff);
   glClear((clear_colour && !backdrop ? GL_COLOR_BUFFER_BIT : 0) | GL_DEPTH_BUFFER_BIT |
           GL_STENCIL_BUFFER_BIT);
-  if (backdrop) copy_backdrop(bg, size);
-  scene_.draw(camera, size, screen, particles_, stats_);
+  if (!backdrop) {
+    scene_.draw(camera, size, screen, particles_, stats_);
+  } else if (pass_style_ == PassStyle::Copied) {
+    copy_backdrop(bg, size);
+    scene_.draw(camera, size, screen, particles_, stats_);
+  } else {
+    // Behind the opaque objects, where the floor and walls leave it showing.
+    scene_.draw(camera, size, screen, particles_, stats_, [&] { draw_backdrop_behind(bg, size); });
+  }
 }
 
 void Renderer::copy_backdrop(const Color& colour, Vec2 size) {
   const int width = static_cast<int>(size.x), height = static_cast<int>(size.y);
+  update_backdrop_picture(colour, width, height);
   GLint target = 0, viewport[4] = {};
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   glGetIntegerv(GL_VIEWPORT, viewport);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, backdrop_picture_.id());
+  glBlitFramebuffer(0, 0, width, height, viewport[0], viewport[1], viewport[0] + width,
+                    viewport[1] + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(target));
+}
+
+void Renderer::draw_backdrop_behind(const Color& colour, Vec2 size) {
+  update_backdrop_picture(colour, static_cast<int>(size.x), static_cast<int>(size.y));
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  backdrop_picture_pass_.use();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, backdrop_picture_.colour());
+  // The triangle's texels fall on the pixels' centres: a point sample is the picture exactly.
+  glBindSampler(0, point_sampler_);
+  glBindVertexArray(post_vao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glBindSampler(0, 0);
+  ++stats_.draw_calls;
+}
+
+void Renderer::update_backdrop_picture(const Color& colour, int width, int height) {
   if (backdrop_picture_.width() != width || backdrop_picture_.height() != height ||
       !(backdrop_colour_ == colour)) {
+    GLint target = 0, viewport[4] = {};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLboolean depth_test = glIsEnabled(GL_DEPTH_TEST);
     backdrop_picture_.ensure(width, height);
     backdrop_colour_ = colour;
     backdrop_picture_.bind();
@@ -91,13 +133,10 @@ void Renderer::copy_backdrop(const Color& colour, Vec2 size) {
     glBindVertexArray(0);
     ++stats_.draw_calls;
     if (scissor) glEnable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+    if (depth_test) glEnable(GL_DEPTH_TEST);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, backdrop_picture_.id());
-  glBlitFramebuffer(0, 0, width, height, viewport[0], viewport[1], viewport[0] + width,
-                    viewport[1] + height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(target));
 }
 
 void Renderer::draw_bars(const std::vector<Camera*>& cameras, int width, int height,
@@ -131,15 +170,19 @@ void Renderer::bind_play_area(const PlayArea& area) {
 }
 
 void Renderer::build_post_passes(const ColourGrading& grading, bool fxaa) {
-  if (post_.flat && post_.grading == grading && post_.fxaa == fxaa) return;
+  if (post_.flat && post_.grading == grading && post_.fxaa == fxaa && post_.style == pass_style_)
+    return;
   const std::string constants = glsl_constant("kGrade", grading.matrix) +
                                 glsl_constant("kGradeOffset", grading.offset) +
                                 glsl_constant("kVignette", grading.vignette) + "#define FXAA " +
                                 (fxaa ? "1" : "0") + "\n" + shaders::kPostCommon;
-  post_ = {grading, fxaa, nullptr, nullptr};
+  post_ = {grading, fxaa, pass_style_, nullptr, nullptr};
+  const bool one_pass = fxaa && pass_style_ == PassStyle::Drawn;
   post_.flat = std::make_unique<ShaderProgram>(
-      "post (flat)", shaders::kPostVertex, (constants + shaders::kPostFlatFragment).c_str(), gles_);
-  if (fxaa)
+      one_pass ? "post (one pass)" : "post (flat)", shaders::kPostVertex,
+      (constants + (one_pass ? shaders::kPostOnePassFragment : shaders::kPostFlatFragment)).c_str(),
+      gles_);
+  if (fxaa && !one_pass)
     post_.edge =
         std::make_unique<ShaderProgram>("post (edges)", shaders::kPostVertex,
                                         (constants + shaders::kPostEdgeFragment).c_str(), gles_);
@@ -164,9 +207,13 @@ void Renderer::post_process(World& world, const Camera& camera, const PlayArea& 
   glDisable(GL_BLEND);
   const bool fxaa = camera.anti_aliasing == AntiAliasing::FastApproximate;
   build_post_passes(colour_grading(profile), fxaa);
-  if (fxaa) {
-    post_.edge->use();
-    post_.edge->set("u_texel", Vec2(1.0f / area.width, 1.0f / area.height));
+  // With one pass the flat pass smooths the edges itself.
+  ShaderProgram* const smoothing =
+      fxaa ? (post_.edge ? post_.edge.get() : post_.flat.get()) : nullptr;
+  const bool split = post_.edge != nullptr;
+  if (smoothing) {
+    smoothing->use();
+    smoothing->set("u_texel", Vec2(1.0f / area.width, 1.0f / area.height));
   }
   for (GLuint unit : {0u, 1u}) {
     glActiveTexture(GL_TEXTURE0 + unit);
@@ -174,7 +221,7 @@ void Renderer::post_process(World& world, const Camera& camera, const PlayArea& 
     glBindSampler(unit, unit == 0 ? point_sampler_ : linear_sampler_);
   }
   glBindVertexArray(post_vao_);
-  if (fxaa) {
+  if (split) {
     // The flat pass marks what it wrote in the stencil; the edge pass shades only the rest.
     // (render() cleared the stencil with the rest of the window.)
     glEnable(GL_STENCIL_TEST);
@@ -185,7 +232,7 @@ void Renderer::post_process(World& world, const Camera& camera, const PlayArea& 
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++stats_.draw_calls;
   ++stats_.post_draw_calls;
-  if (fxaa) {
+  if (split) {
     glStencilFunc(GL_EQUAL, 0, 0xff);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     post_.edge->use();
@@ -273,7 +320,14 @@ void Renderer::render(World& world, int width, int height) {
       bind_play_area(area);
     }
     draw_camera(*camera, Vec2(area.width, area.height), true, first);
-    if (post) post_process(world, *camera, area);
+    if (post) {
+#if defined(__EMSCRIPTEN__)
+      // Nothing reads the scene's depth and stencil again: the browser's GL need not keep them.
+      const GLenum depth_stencil = GL_DEPTH_STENCIL_ATTACHMENT;
+      glInvalidateFramebuffer(GL_FRAMEBUFFER, 1, &depth_stencil);
+#endif
+      post_process(world, *camera, area);
+    }
     first = false;
   }
   bind_play_area(area);

@@ -54,12 +54,28 @@ class Renderer {
   void finish() const { glFinish(); }
   const ParticleField& particles() const { return particles_; }
 
+  // How the backdrop and the smoothing are drawn; both give the same picture. Copied: the
+  // backdrop's picture copied under the scene and the smoothing in a stencilled pass of its own,
+  // cheapest where the driver copies a picture as plain memory and runs both sides of every
+  // branch (Mesa's software rasteriser). Drawn: the picture drawn as one triangle behind the
+  // opaque objects and the post chain one pass with the smoothing in a branch, cheapest where a
+  // copy between framebuffers ends the driver's render pass and the passes cost more than the
+  // branch (a browser's WebGL over ANGLE). Drawn in a browser, copied elsewhere.
+  enum class PassStyle { Copied, Drawn };
+  void set_pass_style(PassStyle style) { pass_style_ = style; }
+  PassStyle pass_style() const { return pass_style_; }
+
  private:
   void draw_camera(const Camera& camera, Vec2 size, bool screen, bool clear_colour);
   // The backdrop's gradient, drawn once into its own picture for its colour and size and copied
   // under each frame's scene from there: a copy costs the software rasteriser a fraction of
   // shading the gradient again.
   void copy_backdrop(const Color& colour, Vec2 size);
+  // The same picture (made here when its colour or size changed) drawn at the far plane, into
+  // every pixel that the depth buffer still has free.
+  void draw_backdrop_behind(const Color& colour, Vec2 size);
+  // The backdrop's picture for this colour and size, drawn anew only when either changed.
+  void update_backdrop_picture(const Color& colour, int width, int height);
   void post_process(World& world, const Camera& camera, const PlayArea& area);
   // The post passes for this grading, built again only when it changes.
   void build_post_passes(const ColourGrading& grading, bool fxaa);
@@ -82,9 +98,17 @@ class Renderer {
   struct PostPasses {
     ColourGrading grading;
     bool fxaa = false;
-    std::unique_ptr<ShaderProgram> flat, edge;  // edge: with FXAA only
+    PassStyle style = PassStyle::Copied;
+    // Copied: flat, and edge with FXAA. Drawn: flat alone, the smoothing in it with FXAA.
+    std::unique_ptr<ShaderProgram> flat, edge;
   } post_;
   ShaderProgram backdrop_;
+  ShaderProgram backdrop_picture_pass_;
+#if defined(__EMSCRIPTEN__)
+  PassStyle pass_style_ = PassStyle::Drawn;
+#else
+  PassStyle pass_style_ = PassStyle::Copied;
+#endif
   Framebuffer post_target_;
   Framebuffer backdrop_picture_;
   Color backdrop_colour_{-1, -1, -1, -1};

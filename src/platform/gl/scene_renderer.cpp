@@ -421,7 +421,8 @@ void SceneRenderer::draw_ribbons(const std::vector<RibbonVertex>& vertices, GLui
 }
 
 void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
-                         const ParticleField& particles, DrawStats& stats) {
+                         const ParticleField& particles, DrawStats& stats,
+                         const std::function<void()>& behind_opaque) {
   const Mat4 view_projection = camera.projection_matrix(size.x / size.y) * camera.view_matrix();
   const Vec3 eye = camera.transform().position();
   const LayerMask mask = camera.culling_mask;
@@ -441,6 +442,12 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
     p->set("u_camera", eye);
   }
   draw_instances(visible(opaque_, camera, size), lit_, &lit_plain_, instance_buffer_, stats);
+  if (behind_opaque) {
+    glDisable(GL_CULL_FACE);
+    behind_opaque();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+  }
 
   // Everything after this is see-through and lies on or over what is already drawn.
   glEnable(GL_BLEND);

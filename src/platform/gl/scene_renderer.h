@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -36,8 +37,10 @@ class SceneRenderer {
   // Textures drawn by cameras that this frame's meshes wear.
   const std::vector<const Texture*>& camera_textures_worn() const { return worn_targets_; }
   // Renders into the bound target, `size` pixels. Screen lines only for screen cameras.
+  // `behind_opaque` runs once the opaque objects are in the depth buffer and before anything
+  // see-through: a background drawn there shades only the pixels that nothing covers.
   void draw(const Camera& camera, Vec2 size, bool screen_lines, const ParticleField& particles,
-            DrawStats& stats);
+            DrawStats& stats, const std::function<void()>& behind_opaque = {});
 
   struct Instance {
     Instance(const Mat4& model, Vec4 color, Vec4 uv);

@@ -238,6 +238,16 @@ void main() {
 }
 )";
 
+// The backdrop's picture, texel for texel (point sampled), at the far plane like the gradient.
+const char* const kBackdropPictureFragment = R"(
+in vec2 v_uv;
+uniform sampler2D u_picture;
+out vec4 o_color;
+void main() {
+  o_color = texture(u_picture, v_uv);
+}
+)";
+
 // The colour grading (kGrade, kGradeOffset, kVignette) and FXAA (1 or 0) come in front as
 // constants.
 const char* const kPostCommon = R"(
@@ -257,14 +267,28 @@ vec4 corner_luma() {
               luma(textureOffset(u_scene, v_uv, ivec2(1, 1)).rgb));
 }
 
-// The pixel, true where the luma range of it and its diagonal neighbours calls for smoothing.
-bool on_edge(out vec3 m) {
-  m = texture(u_scene, v_uv).rgb;
-  vec4 corners = corner_luma();
+// True where the luma range of the pixel and its diagonal neighbours calls for smoothing.
+bool edge_between(vec3 m, vec4 corners) {
   float lm = luma(m);
   float lo = min(lm, min(min(corners.x, corners.y), min(corners.z, corners.w)));
   float hi = max(lm, max(max(corners.x, corners.y), max(corners.z, corners.w)));
   return hi - lo >= max(0.0312, hi * 0.125);
+}
+
+// The pixel, true where it is on an edge.
+bool on_edge(out vec3 m) {
+  m = texture(u_scene, v_uv).rgb;
+  return edge_between(m, corner_luma());
+}
+
+// An edge pixel: the blend of two filtered taps along its edge, from the corners' luma.
+vec3 smoothed(vec4 l) {
+  vec2 dir = vec2(-((l.x + l.y) - (l.z + l.w)), (l.x + l.z) - (l.y + l.w));
+  float reduce = max((l.x + l.y + l.z + l.w) * 0.03125, 1.0 / 128.0);
+  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+  return 0.5 * (texture(u_scene_linear, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                texture(u_scene_linear, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
 }
 
 // The window's 8-bit channels clamp what this returns.
@@ -290,14 +314,17 @@ void main() {
 // Only the pixels the flat pass left: each is the blend of two filtered taps along its edge.
 const char* const kPostEdgeFragment = R"(
 void main() {
-  vec4 l = corner_luma();  // nw, ne, sw, se
-  vec2 dir = vec2(-((l.x + l.y) - (l.z + l.w)), (l.x + l.z) - (l.y + l.w));
-  float reduce = max((l.x + l.y + l.z + l.w) * 0.03125, 1.0 / 128.0);
-  float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
-  dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
-  vec3 c = 0.5 * (texture(u_scene_linear, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                  texture(u_scene_linear, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-  o_color = vec4(grade(c), 1.0);
+  o_color = vec4(grade(smoothed(corner_luma())), 1.0);
+}
+)";
+
+// The flat and the edge pass in one: the same tests and taps, the smoothing in a branch.
+const char* const kPostOnePassFragment = R"(
+void main() {
+  vec3 m = texture(u_scene, v_uv).rgb;
+  vec4 corners = corner_luma();
+  if (edge_between(m, corners)) m = smoothed(corners);
+  o_color = vec4(grade(m), 1.0);
 }
 )";
 

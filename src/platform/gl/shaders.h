@@ -26,6 +26,8 @@ extern const char* const kInterfaceFragment;
 // objects, it shades only the pixels they leave uncovered.
 extern const char* const kBackdropVertex;
 extern const char* const kBackdropFragment;
+extern const char* const kBackdropPictureFragment;
+extern const char* const kPostOnePassFragment;
 // The full-screen post pass, FXAA then exposure, contrast, saturation, tint and vignette, in
 // two draws so the costly smoothing runs only where it is needed: the flat pass grades every
 // pixel whose neighbourhood is smooth and discards the others; the edge pass, stencilled to the

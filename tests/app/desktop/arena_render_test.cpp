@@ -205,6 +205,46 @@ TEST_F(ArenaRenderTest, BurstTargetsSplashAndLeavePaintOnTheFloor) {
   }
 }
 
+// The two ways of drawing the backdrop and the smoothing (a copy and a stencilled edge pass, or
+// a triangle behind the opaque objects and one pass with a branch) give the same picture, at
+// rest and mid-burst, where the splashes make the most edges.
+TEST_F(ArenaRenderTest, BothPassStylesDrawTheSamePicture) {
+  using Style = engine::gl::Renderer::PassStyle;
+  const Style own = renderer().pass_style();
+  struct Restore {
+    Style style;
+    ~Restore() { renderer().set_pass_style(style); }
+  } restore{own};
+  auto compare = [&](const char* what) {
+    SCOPED_TRACE(what);
+    renderer().set_pass_style(Style::Copied);
+    const Frame copied = draw();
+    renderer().set_pass_style(Style::Drawn);
+    const Frame drawn = draw();
+    ASSERT_EQ(copied.rgba.size(), drawn.rgba.size());
+    int differing = 0, most = 0;
+    for (int y = 0; y < copied.window_height; ++y)
+      for (int x = 0; x < copied.window_width; ++x) {
+        const int d = Frame::distance(copied.window_at(x, y), drawn.window_at(x, y));
+        most = std::max(most, d);
+        if (d > 1) ++differing;
+      }
+    EXPECT_EQ(differing, 0) << "the most a channel differs: " << most;
+    // Not an empty frame: the backdrop's run from top to bottom shows in both.
+    EXPECT_GT(Frame::distance(drawn.at(2, 2), drawn.at(2, drawn.height - 3)), 10);
+  };
+  render(2);
+  compare("at rest");
+  press(viewport_point(0.5f, 0.45f));
+  step(2);
+  release();
+  int frames = 0;
+  while (world.find_components<engine::ParticleSystem>().empty() && frames++ < 60 * 8) step(1);
+  render(4);
+  ASSERT_GT(renderer().particles().count(), 0u) << "no splash after the shot";
+  compare("mid-burst");
+}
+
 TEST_F(ArenaRenderTest, HudTitleAndShotCountAreDrawnInTheirPlaces) {
   ASSERT_TRUE(UIPanels::instance);
   engine::Text* title = UIPanels::instance->levelNumberText.get();
