@@ -18,11 +18,8 @@ test('a fresh profile gets through the first run and scores with touches', async
   await h.waitForPanel(page, 'Consent Panel');
   await h.tap(page, 170, 600); // YES
   await h.waitForPanel(page, 'Username Panel');
-  await h.tap(page, 270, 405); // the name field
   // The field focuses the page's hidden input, so a phone opens its keyboard.
-  const typingInto = () => page.evaluate(() => document.activeElement?.id || '');
-  await page.waitForFunction(() => document.activeElement?.id === 'rp-text-input',
-                             { timeout: h.LONG });
+  await h.tapNameField(page);
   // A phone's keyboard inserts text without key codes (sendCharacter); a Backspace mends a slip.
   await page.keyboard.type('Anna');
   for (const c of 'bex') await page.keyboard.sendCharacter(c);
@@ -36,7 +33,7 @@ test('a fresh profile gets through the first run and scores with touches', async
   await h.tap(page, 270, 600); // OK
   const menu = await h.waitForPanel(page, 'Menu Panel');
   assert.equal(menu.game.name, 'Annabel');
-  assert.notEqual(await typingInto(), 'rp-text-input', 'the hidden input let go with the field');
+  assert.ok(!(await h.typingIntoTheGame(page)), 'the hidden input let go with the field');
   assert.equal(menu.game.country, 5);
 
   await h.tap(page, 270, 505); // PLAY

@@ -11,8 +11,7 @@ async function typeIntoNameField(page) {
       { what: 'the consent question or the name panel' });
   if (first.game.panel === 'Consent Panel') await h.tap(page, 170, 600); // YES
   await h.waitForPanel(page, 'Username Panel');
-  await h.tap(page, 270, 405); // the name field
-  await page.waitForFunction(() => document.activeElement?.id === 'rp-text-input', { timeout: h.LONG });
+  await h.tapNameField(page);
 }
 
 const takenUp = (line) => line.includes('symbols face') && line.includes('taken up');

@@ -100,6 +100,27 @@ export async function tap(page, x, y) {
   await framesPass(page, 3);
 }
 
+// Taps the name field of the name panel until the page's hidden input has the focus (so a
+// phone opens its keyboard). The game takes the first tap (its field shows the caret), but the
+// focus the page then gives outside the touch's own handler is sometimes not kept (seen after an
+// offline reload); the next touch's end gives it again. A second miss fails the test.
+export async function tapNameField(page) {
+  for (let attempt = 1; ; ++attempt) {
+    await tap(page, 270, 405);
+    const start = (await status(page)).frames || 0;
+    for (;;) {
+      if (await typingIntoTheGame(page)) return;
+      if (((await status(page)).frames || 0) >= start + 60) break;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    if (attempt === 2) throw new Error('two taps on the name field did not focus the text input');
+    console.warn('the name field took the tap but the text input has no focus; tapping again');
+  }
+}
+
+export const typingIntoTheGame = (page) =>
+  page.evaluate(() => document.activeElement?.id === 'rp-text-input');
+
 export async function click(page, x, y) {
   await page.mouse.click(x, y);
   await framesPass(page, 3);

@@ -86,9 +86,9 @@ test('the page writes and reads the online table through fetch from another orig
   // The first run with a name and a country, then the bot clears a level: its score goes online.
   let page = await h.openGame(browser, url, { config: { leaderboard: serviceUrl } });
   await h.waitForPanel(page, 'Consent Panel');
-  await h.tap(page, 170, 600);
+  await h.tap(page, 170, 600); // YES
   await h.waitForPanel(page, 'Username Panel');
-  await h.tap(page, 270, 405);
+  await h.tapNameField(page);
   await page.keyboard.type('Webster');
   await h.framesPass(page, 5);
   await h.tap(page, 270, 600);
