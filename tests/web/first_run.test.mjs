@@ -5,14 +5,7 @@ import assert from 'node:assert/strict';
 import * as h from './harness.mjs';
 
 test('a fresh profile gets through the first run and scores with touches', async (t) => {
-  const { server, url } = await h.serve();
-  const profile = h.freshProfile();
-  const browser = await h.launch(profile);
-  t.after(async () => {
-    await browser.close();
-    server.close();
-    h.removeProfile(profile);
-  });
+  const { url, browser } = await h.startBrowser(t);
   const page = await h.openGame(browser, url);
 
   await h.waitForPanel(page, 'Consent Panel');

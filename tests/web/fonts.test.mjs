@@ -24,14 +24,7 @@ async function waitForLine(page, wanted) {
 }
 
 test('the symbols face comes once a name needs it, and offline from the worker\'s cache', async (t) => {
-  const { server, url } = await h.serve();
-  const profile = h.freshProfile();
-  const browser = await h.launch(profile);
-  t.after(async () => {
-    await browser.close();
-    server.close();
-    h.removeProfile(profile);
-  });
+  const { server, url, browser } = await h.startBrowser(t);
   const page = await h.openGame(browser, url);
   const asked = [];
   page.on('request', (request) => asked.push(new URL(request.url()).pathname));

@@ -25,15 +25,8 @@ test('a level frame in the browser matches the native offscreen render',
      { skip: existsSync(native) ? false : `no native game at ${native} (build the default preset)` },
      async (t) => {
   const folder = mkdtempSync(join(tmpdir(), 'rp-web-frame-'));
-  const { server, url } = await h.serve();
-  const profile = h.freshProfile();
-  const browser = await h.launch(profile);
-  t.after(async () => {
-    await browser.close();
-    server.close();
-    h.removeProfile(profile);
-    rmSync(folder, { recursive: true, force: true });
-  });
+  t.after(() => rmSync(folder, { recursive: true, force: true }));
+  const { url, browser } = await h.startBrowser(t);
 
   const nativeShot = join(folder, 'native.png');
   execFileSync(native, ['--level', '3', '--width', '540', '--height', '960', '--frames', String(FRAMES),

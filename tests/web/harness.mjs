@@ -44,6 +44,20 @@ export async function serve(root = buildDir) {
   return servePage(root);
 }
 
+// The page served, a fresh profile and a browser on it, all let go when test `t` ends (the
+// browser first: its helper processes still write into the profile while it runs).
+export async function startBrowser(t) {
+  const { server, url } = await serve();
+  const profile = freshProfile();
+  const browser = await launch(profile);
+  t.after(async () => {
+    await browser.close();
+    server.close();
+    removeProfile(profile);
+  });
+  return { server, url, browser };
+}
+
 // A phone-shaped window; touch events on. `config` stands in for the page's config.js settings.
 export async function openGame(browser, url, { width = 540, height = 960, config } = {}) {
   const page = await browser.newPage();

@@ -5,14 +5,7 @@ import assert from 'node:assert/strict';
 import * as h from './harness.mjs';
 
 test('after one visit the game loads and plays offline', async (t) => {
-  const { server, url } = await h.serve();
-  const profile = h.freshProfile();
-  const browser = await h.launch(profile);
-  t.after(async () => {
-    await browser.close();
-    server.close();
-    h.removeProfile(profile);
-  });
+  const { server, url, browser } = await h.startBrowser(t);
 
   const page = await h.openGame(browser, url, { config: { demo: true, level: 1 } });
   // The worker has cached every file once it controls the page.
