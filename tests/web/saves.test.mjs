@@ -51,9 +51,9 @@ test('a damaged settings file in IndexedDB is set aside and the game starts with
   const { url, browser } = await h.startBrowser(t);
   let page = await h.openGame(browser, url);
   await h.waitForPanel(page, 'Consent Panel');
-  const using = page.lines.find((line) => line.startsWith('Settings: using '));
+  const using = page.lines.map((line) => line.match(/Settings: using (\S+)$/)).find(Boolean);
   assert.ok(using, page.lines.join('\n'));
-  const file = using.slice('Settings: using '.length);
+  const file = using[1];
   // Overwritten in the page's file system, which hands it to IndexedDB after the frame.
   const saved = (await h.status(page)).saved;
   await page.evaluate((path) => FS.writeFile(path, 'not a settings file\n'.repeat(500)), file);
