@@ -114,10 +114,9 @@ export async function tap(page, x, y) {
   await framesPass(page, 3);
 }
 
-// Taps the name field of the name panel. The page's hidden input must take the focus within the
-// touch's own end, before the game has heard of the tap (a phone opens its keyboard for no other
-// focus); the game then focuses its field from the same tap, and the input keeps the focus.
-export async function tapNameField(page) {
+// A tap, as tap() makes it, that answers which element had the focus as the touch's end was
+// handled (a phone opens its keyboard only for a text input focused then).
+export async function tapSeeingFocus(page, x, y) {
   await page.evaluate(() => {
     window.rpFocusAtTouchEnd = null;
     // Capturing on the document after the page's own listener: it runs once that one has.
@@ -125,12 +124,21 @@ export async function tapNameField(page) {
       window.rpFocusAtTouchEnd = document.activeElement?.id || document.activeElement?.tagName;
     }, { capture: true, once: true });
   });
-  await page.touchscreen.touchStart(270, 405);
+  await page.touchscreen.touchStart(x, y);
   await framesPass(page, 3);
   await page.touchscreen.touchEnd();
-  const seen = await page.evaluate(() => window.rpFocusAtTouchEnd);
-  if (seen !== 'rp-text-input') {
-    throw new Error(`the touch's end on the name field left the focus on ${seen} ` +
+  const focused = await page.evaluate(() => window.rpFocusAtTouchEnd);
+  await framesPass(page, 3);
+  return focused;
+}
+
+// Taps the name field of the name panel. The page's hidden input must take the focus within the
+// touch's own end, before the game has heard of the tap; the game then focuses its field from
+// the same tap, and the input keeps the focus.
+export async function tapNameField(page) {
+  const focused = await tapSeeingFocus(page, 270, 405);
+  if (focused !== 'rp-text-input') {
+    throw new Error(`the touch's end on the name field left the focus on ${focused} ` +
                     '(a phone would open no keyboard)\n' + page.lines.slice(-20).join('\n'));
   }
   await waitForGame(page, (s) => s.game.typing === true, { what: 'the game\'s name field focused' });
