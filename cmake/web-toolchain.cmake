@@ -23,9 +23,13 @@ set(SDL2_DIR "${RP_WEB_PREFIX}/lib/cmake/SDL2" CACHE PATH "" FORCE)
 set(ENV{PKG_CONFIG_LIBDIR} "${RP_WEB_PREFIX}/lib/pkgconfig:${RP_WEB_PREFIX}/share/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
-# The game catches exceptions. web-compat/ holds the standard headers this libc++ lacks.
-set(CMAKE_C_FLAGS_INIT "-fexceptions")
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions -isystem ${CMAKE_CURRENT_LIST_DIR}/web-compat")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+# The game catches exceptions, with wasm's own exception handling: in the JavaScript form every
+# call an exception may pass through goes out to a JavaScript trampoline and back, which made the
+# game several times slower under node and its wasm larger. The web prefix's C++ libraries are
+# built the same way (scripts/web/build-prefix.sh). web-compat/ holds the standard headers this
+# libc++ lacks.
+set(CMAKE_C_FLAGS_INIT "-fwasm-exceptions")
+set(CMAKE_CXX_FLAGS_INIT "-fwasm-exceptions -isystem ${CMAKE_CURRENT_LIST_DIR}/web-compat")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-fwasm-exceptions")
 # Tests run under node; its built-in fetch breaks this emscripten's wasm loading.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/node --no-experimental-fetch --stack-size=8192)

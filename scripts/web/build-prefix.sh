@@ -20,7 +20,10 @@ unpack() {  # unpack NAME -> prints the tree's folder
   echo "$work/$1"
 }
 
-flags="-O2 -fexceptions"
+# wasm's own exception handling (node 20 and today's browsers run it): a call an exception may
+# pass through stays a plain call, where the JavaScript form sends each through a trampoline.
+# The game is built the same way (cmake/web-toolchain.cmake); C++ code of both must agree.
+flags="-O2 -fwasm-exceptions"
 cmake_build() {  # cmake_build TREE [cmake options...]
   local tree=$1
   shift

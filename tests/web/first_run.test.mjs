@@ -21,8 +21,11 @@ test('a fresh profile gets through the first run and scores with touches', async
   await h.framesPass(page, 5);
   await h.tap(page, 270, 490); // the country button opens the list
   await h.framesPass(page, 40);
-  await h.tap(page, 270, 406); // Andorra, the sixth country
+  // Andorra, the sixth country, lies over the name field: a field the list covers takes no tap,
+  // so the touch gives the text input no focus.
+  assert.notEqual(await h.tapSeeingFocus(page, 270, 406), 'rp-text-input');
   await h.framesPass(page, 40);
+  assert.ok(!(await h.typingIntoTheGame(page)), 'no field took the tap on the list');
   await h.tap(page, 270, 600); // OK
   const menu = await h.waitForPanel(page, 'Menu Panel');
   assert.equal(menu.game.name, 'Annabel');

@@ -114,22 +114,36 @@ export async function tap(page, x, y) {
   await framesPass(page, 3);
 }
 
-// Taps the name field of the name panel until the page's hidden input has the focus (so a
-// phone opens its keyboard). The game takes the first tap (its field shows the caret), but the
-// focus the page then gives outside the touch's own handler is sometimes not kept (seen after an
-// offline reload); the next touch's end gives it again. A second miss fails the test.
+// A tap, as tap() makes it, that answers which element had the focus as the touch's end was
+// handled (a phone opens its keyboard only for a text input focused then).
+export async function tapSeeingFocus(page, x, y) {
+  await page.evaluate(() => {
+    window.rpFocusAtTouchEnd = null;
+    // Capturing on the document after the page's own listener: it runs once that one has.
+    document.addEventListener('touchend', () => {
+      window.rpFocusAtTouchEnd = document.activeElement?.id || document.activeElement?.tagName;
+    }, { capture: true, once: true });
+  });
+  await page.touchscreen.touchStart(x, y);
+  await framesPass(page, 3);
+  await page.touchscreen.touchEnd();
+  const focused = await page.evaluate(() => window.rpFocusAtTouchEnd);
+  await framesPass(page, 3);
+  return focused;
+}
+
+// Taps the name field of the name panel. The page's hidden input must take the focus within the
+// touch's own end, before the game has heard of the tap; the game then focuses its field from
+// the same tap, and the input keeps the focus.
 export async function tapNameField(page) {
-  for (let attempt = 1; ; ++attempt) {
-    await tap(page, 270, 405);
-    const start = (await status(page)).frames || 0;
-    for (;;) {
-      if (await typingIntoTheGame(page)) return;
-      if (((await status(page)).frames || 0) >= start + 60) break;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    if (attempt === 2) throw new Error('two taps on the name field did not focus the text input');
-    console.warn('the name field took the tap but the text input has no focus; tapping again');
+  const focused = await tapSeeingFocus(page, 270, 405);
+  if (focused !== 'rp-text-input') {
+    throw new Error(`the touch's end on the name field left the focus on ${focused} ` +
+                    '(a phone would open no keyboard)\n' + page.lines.slice(-20).join('\n'));
   }
+  await waitForGame(page, (s) => s.game.typing === true, { what: 'the game\'s name field focused' });
+  await framesPass(page, 10);
+  if (!(await typingIntoTheGame(page))) throw new Error('the text input lost the focus the tap gave it');
 }
 
 export const typingIntoTheGame = (page) =>

@@ -46,3 +46,27 @@ test('coins and the level reached survive the tab closed right after a completed
   assert.equal(again.game.level, second.game.level);
   assert.equal(again.game.coins, second.game.coins);
 });
+
+test('a damaged settings file in IndexedDB is set aside and the game starts with fresh settings', async (t) => {
+  const { url, browser } = await h.startBrowser(t);
+  let page = await h.openGame(browser, url);
+  await h.waitForPanel(page, 'Consent Panel');
+  const using = page.lines.map((line) => line.match(/Settings: using (\S+)$/)).find(Boolean);
+  assert.ok(using, page.lines.join('\n'));
+  const file = using[1];
+  // Overwritten in the page's file system, which hands it to IndexedDB after the frame.
+  const saved = (await h.status(page)).saved;
+  await page.evaluate((path) => FS.writeFile(path, 'not a settings file\n'.repeat(500)), file);
+  await h.waitForGame(page, (s) => s.saved > saved, { what: 'the damaged file written back' });
+  await page.close({ runBeforeUnload: true });
+
+  page = await h.openGame(browser, url);
+  await h.waitForPanel(page, 'Consent Panel');  // asked again: the settings are fresh
+  const setAside = page.lines.find((line) => line.includes(`file ${file} is damaged`));
+  assert.ok(setAside && setAside.includes('moved it to') && setAside.includes('started fresh settings'),
+            page.lines.join('\n'));
+  const moved = setAside.match(/moved it to (\S+) and/)[1];
+  const kept = await page.evaluate((path) => FS.readFile(path, { encoding: 'utf8' }), moved);
+  assert.ok(kept.startsWith('not a settings file\n'), 'the damaged file is kept as it was');
+  assert.ok(page.lines.every((line) => !line.startsWith('page error')), page.lines.join('\n'));
+});

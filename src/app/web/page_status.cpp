@@ -30,6 +30,7 @@ std::string page_status(engine::World& world) {
   status["panelScale"] = panel_scale;
   status["name"] = GameSettings::DisplayName(GameSettings::Username());
   status["country"] = GameSettings::CountryIndex();
+  status["typing"] = world.input().text_input_wanted();  // a text field of the game is focused
   if (UIPanels* hud = UIPanels::instance.get()) {
     status["score"] = hud->score;
     status["targets"] = remaining_target_count(world);

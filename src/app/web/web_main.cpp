@@ -53,7 +53,10 @@ void frame() {
   g_last_ms = now;
   g_typing.feed(g_session->world().input());
   if (!g_session->frame(static_cast<float>(dt))) return;
-  g_typing.follow(g_session->world().input());
+  const engine::sdl::Window& window = g_session->window();
+  const engine::PlayArea play = window.play_area();
+  g_typing.follow(g_session->world().input(), engine::Vec2(play.x, play.y), window.drawable_width(),
+                  window.drawable_height());
   g_session->show();
   engine::web::BrowserStorage::after_frame();
   ++g_frames;

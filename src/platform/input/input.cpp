@@ -43,6 +43,15 @@ void Input::type_text(const std::string& utf8) {
     strokes_.push_back({true, Key::Count, utf8});
 }
 
+namespace {
+// Text fields offered in a frame; more than a screen could hold are not fields.
+constexpr size_t kMaxTextFields = 16;
+}  // namespace
+
+void Input::offer_text_field(Vec2 area_min, Vec2 area_max) {
+  if (offered_fields_.size() < kMaxTextFields) offered_fields_.push_back({area_min, area_max});
+}
+
 void Input::cancel() {
   down_ = up_ = held_ = release_pending_ = false;
   keys_down_.reset();
@@ -60,6 +69,8 @@ void Input::end_frame() {
   typed_.clear();
   strokes_.clear();
   scroll_ = 0;
+  text_fields_.swap(offered_fields_);
+  offered_fields_.clear();
 }
 
 }  // namespace engine

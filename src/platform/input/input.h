@@ -63,6 +63,17 @@ class Input {
   Vec2 text_area_min() const { return text_area_min_; }
   Vec2 text_area_max() const { return text_area_max_; }
 
+  // The text fields on screen that a tap would focus, each offered by its field during the
+  // frame. A browser page opens a phone's keyboard only for a focus given while the touch is
+  // handled, before the game has seen the tap: it must know where the fields are beforehand.
+  struct Area {
+    Vec2 min, max;
+    bool operator==(const Area&) const = default;
+  };
+  void offer_text_field(Vec2 area_min, Vec2 area_max);
+  // Those offered during the last frame that ended.
+  const std::vector<Area>& text_fields() const { return text_fields_; }
+
   void press(Vec2 position);
   void move(Vec2 position);
   void release(Vec2 position);
@@ -88,6 +99,7 @@ class Input {
   float scroll_ = 0;
   bool text_input_wanted_ = false;
   Vec2 text_area_min_{0, 0}, text_area_max_{0, 0};
+  std::vector<Area> text_fields_, offered_fields_;
 };
 
 }  // namespace engine

@@ -40,6 +40,29 @@ TexturePtr load_texture(const std::filesystem::path& file, std::string name) {
   return texture;
 }
 
+namespace {
+
+// libpng reports a failure by a long jump back to here. The function holds nothing a C++
+// exception would have to clean up (a web build's exceptions and long jumps may not meet in
+// one function), so it stays apart from the caller's strings.
+[[gnu::noinline]] bool write_png(png_structp png, png_infop info, FILE* out, int width, int height,
+                                 const uint8_t* rgba) {
+  if (setjmp(png_jmpbuf(png)) != 0) return false;
+  png_init_io(png, out);
+  // Screenshots are written once and looked at: fast compression over the smallest file.
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+               PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < height; ++y) png_write_row(png, rgba + static_cast<size_t>(y) * width * 4);
+  png_write_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
 bool save_png(const std::filesystem::path& file, int width, int height,
               const std::vector<uint8_t>& rgba) {
   if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * height * 4) {
@@ -53,21 +76,7 @@ bool save_png(const std::filesystem::path& file, int width, int height,
   }
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = png && info;
-  if (ok && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, out);
-    // Screenshots are written once and looked at: fast compression over the smallest file.
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y) png_write_row(png, &rgba[static_cast<size_t>(y) * width * 4]);
-    png_write_end(png, nullptr);
-  } else {
-    ok = false;
-  }
+  bool ok = png && info && write_png(png, info, out, width, height, rgba.data());
   png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
   if (std::fclose(out) != 0) ok = false;
   if (!ok) Log::error("cannot write " + file.string());

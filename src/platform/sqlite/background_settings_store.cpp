@@ -7,13 +7,30 @@
 
 namespace engine {
 
+namespace {
+
+// A build without threads (the browser page, which any static host can serve) commits each
+// change in the call that makes it: its normal way, not a fault worth a warning.
+constexpr bool kBuiltWithoutThreads =
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    true;
+#else
+    false;
+#endif
+
+}  // namespace
+
 BackgroundSettingsStore::BackgroundSettingsStore(std::unique_ptr<SqliteSettingsStore> file)
     : values_(file->read_all()), file_(std::move(file)) {
+  if constexpr (kBuiltWithoutThreads) {
+    Log::info("Settings: each change is saved as it is made");
+    return;
+  }
   try {
     writer_ = std::thread([this] { run(); });
   } catch (const std::system_error& error) {
-    // A platform without threads (a browser page built without them): every change is
-    // committed on the caller's thread, as it happens.
+    // No thread could be started here: every change is committed on the caller's thread, as
+    // it happens.
     Log::info(std::string("Settings: written as they change (no writer thread: ") + error.what() +
               ")");
   }

@@ -109,6 +109,12 @@ std::vector<InterfaceHit> EventSystem::raycast(World& world, Vec2 screen_point) 
   return hits;
 }
 
+bool EventSystem::takes_press_at(World& world, const GameObject& object, Vec2 screen_point) {
+  static std::vector<InterfaceHit> hits;  // asked every frame by a field on screen
+  raycast(world, screen_point, hits);
+  return !hits.empty() && handler_object(hits.front().object) == &object;
+}
+
 void EventSystem::cancel_press() {
   if (!g_acting) return;
   GameObject* pressed = g_acting->pressed_.get();

@@ -26,6 +26,9 @@ class EventSystem : public Component {
   // Ends the press in progress without a click: the pressed element hears its release now and
   // nothing more of this press (a list that the press has started to drag).
   static void cancel_press();
+  // True when a press at the screen point would go to `object`'s own pointer handler (nothing
+  // over it takes the press first).
+  static bool takes_press_at(World& world, const GameObject& object, Vec2 screen_point);
 
   void on_enable() override;
   void on_disable() override;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/scene/world.h"
+#include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/rect_transform.h"
 
@@ -105,7 +106,17 @@ void InputField::refresh_labels() {
   if (placeholder) placeholder->game_object().set_active(text.empty());
 }
 
+void InputField::offer_area() {
+  auto* rect = game_object().get_component<RectTransform>();
+  if (!rect) return;
+  const Rect area = rect->screen_rect();
+  if (area.max.x <= area.min.x || area.max.y <= area.min.y) return;
+  if (EventSystem::takes_press_at(world(), game_object(), (area.min + area.max) * 0.5f))
+    world().input().offer_text_field(area.min, area.max);
+}
+
 void InputField::on_update() {
+  offer_area();
   if (!focused_) return refresh_labels();
   const Input& input = world().input();
   if (input.pointer_down() && !focused_this_frame_) {

@@ -36,6 +36,8 @@ class InputField : public Component, public PointerHandler {
   void on_disable() override { end_edit(); }
 
  private:
+  // Tells the input where this field is while a tap would reach it.
+  void offer_area();
   void refresh_labels();
   std::string cleaned(const std::string& value) const;
   bool focused_ = false;

@@ -297,7 +297,9 @@ mergeInto(LibraryManager.library, {
   // so that a Backspace on an empty field still removes something the page can see; what is
   // typed after it goes to the queue and the input goes back to that one character. Its key
   // events stay with it, so SDL's own keyboard handling does not see the same keys again.
-  $rpTyping: {element: null, wanted: false, queue: ''},
+  // `fields` are the game's text fields a tap would focus, as it last told them
+  // (WebTextInput::follow): [left, top, right, bottom] in fractions of the canvas.
+  $rpTyping: {element: null, wanted: false, queue: '', fields: [], touch: null, mouse: -1},
 
   $rpTypingElement__deps: ['$rpTyping'],
   $rpTypingElement: function() {
@@ -350,10 +352,53 @@ mergeInto(LibraryManager.library, {
     // The game blurs it when its field lets go; anything else taking the focus (a tap on the
     // canvas, say) leaves the field as it is, and the desktop keyboard reaches it through SDL.
     document.body.appendChild(input);
-    // A phone opens its keyboard only for a focus given while a touch is handled: while the
-    // game takes text, each touch that ends on the page gives it again.
-    document.addEventListener('touchend', function() {
-      if (rpTyping.wanted && document.activeElement !== input) input.focus({preventScroll: true});
+    // A phone opens its keyboard only for a focus given while a touch is handled, and the game
+    // hears of a tap only in its next frame. So a press that starts and ends on one of the game's
+    // fields focuses the input here, in the handler of the touch's (or the button's) end, and
+    // the game focuses its field from the same tap. While the game takes text, each touch that
+    // ends on the page gives the focus again.
+    function fieldAt(x, y) {
+      var canvas = Module['canvas'];
+      if (!rpTyping.fields.length || !canvas || !canvas.getBoundingClientRect) return -1;
+      var box = canvas.getBoundingClientRect();
+      if (!(box.width > 0 && box.height > 0)) return -1;
+      var u = (x - box.left) / box.width;
+      var v = (y - box.top) / box.height;
+      for (var i = 0; i < rpTyping.fields.length; ++i) {
+        var f = rpTyping.fields[i];
+        if (u >= f[0] && u <= f[2] && v >= f[1] && v <= f[3]) return i;
+      }
+      return -1;
+    }
+    function focusHere() {
+      if (document.activeElement !== input) input.focus({preventScroll: true});
+    }
+    // The first finger alone, as the game takes it: one put down while another is on the
+    // screen is ignored.
+    document.addEventListener('touchstart', function(event) {
+      if (event.touches.length !== event.changedTouches.length) return;
+      var touch = event.changedTouches[0];
+      rpTyping.touch = {id: touch.identifier, field: fieldAt(touch.clientX, touch.clientY)};
+    }, true);
+    document.addEventListener('touchend', function(event) {
+      var pressed = rpTyping.touch;
+      for (var i = 0; pressed && i < event.changedTouches.length; ++i) {
+        var touch = event.changedTouches[i];
+        if (touch.identifier !== pressed.id) continue;
+        rpTyping.touch = null;
+        if (pressed.field >= 0 && fieldAt(touch.clientX, touch.clientY) === pressed.field) focusHere();
+      }
+      if (rpTyping.wanted) focusHere();
+    }, true);
+    document.addEventListener('touchcancel', function() { rpTyping.touch = null; }, true);
+    document.addEventListener('mousedown', function(event) {
+      if (event.button === 0) rpTyping.mouse = fieldAt(event.clientX, event.clientY);
+    }, true);
+    document.addEventListener('mouseup', function(event) {
+      if (event.button !== 0) return;
+      var field = rpTyping.mouse;
+      rpTyping.mouse = -1;
+      if (field >= 0 && fieldAt(event.clientX, event.clientY) === field) focusHere();
     }, true);
     rpTyping.element = input;
     return input;
@@ -366,6 +411,27 @@ mergeInto(LibraryManager.library, {
     if (!input) return;
     if (on) input.focus({preventScroll: true});
     else input.blur();
+  },
+
+  rp_web_text_input_focused__deps: ['$rpTyping'],
+  rp_web_text_input_focused: function() {
+    return rpTyping.element && document.activeElement === rpTyping.element ? 1 : 0;
+  },
+
+  // At most 16 boxes of four floats each; a box that is not one (not finite, inside out, off
+  // the canvas in all) is left out.
+  rp_web_text_fields__deps: ['$rpTyping', '$rpTypingElement'],
+  rp_web_text_fields: function(boxes, count) {
+    var fields = [];
+    for (var i = 0; i < Math.min(count, 16); ++i) {
+      var at = (boxes >> 2) + 4 * i;
+      var f = [HEAPF32[at], HEAPF32[at + 1], HEAPF32[at + 2], HEAPF32[at + 3]];
+      if (f.every(isFinite) && f[0] < f[2] && f[1] < f[3] && f[2] > 0 && f[3] > 0 && f[0] < 1 &&
+          f[1] < 1)
+        fields.push(f);
+    }
+    rpTyping.fields = fields;
+    rpTypingElement();  // its listeners read them
   },
 
   rp_web_take_typed__deps: ['$rpTyping'],

@@ -303,6 +303,18 @@ TEST_F(SqliteSettingsStoreTest, WrittenInTheBackgroundABlockedWriteIsKeptAndSave
   EXPECT_EQ(open_file(file_)->get_int("CoinsPrefString"), 7);
 }
 
+// Written behind the caller, or in the very call in a build without threads: either way the
+// store's start is no fault, and nothing it logs reads like one.
+TEST_F(SqliteSettingsStoreTest, WrittenInTheBackgroundTheStoreStartsWithNoFaultLogged) {
+  {
+    BackgroundSettingsStore store(open_file(file_));
+    store.set_int("CoinsPrefString", 3);
+  }
+  EXPECT_EQ(open_file(file_)->get_int("CoinsPrefString"), 3);
+  EXPECT_EQ(Log::count(Log::Level::Error, ""), 0);
+  EXPECT_EQ(Log::count(Log::Level::Info, "no writer thread"), 0);
+}
+
 // A run killed while folding its log into the file leaves pages of the file half written; the
 // log still holds them whole, so the file is not damaged as SQLite reads it.
 TEST_F(SqliteSettingsStoreTest, AFileHalfWrittenFromItsOwnLogIsNotDamaged) {

@@ -125,6 +125,33 @@ TEST_F(InterfaceTest, AFocusedFieldTakesTypedTextAndAsksForTheKeyboard) {
   EXPECT_EQ(ended, "Zoë ");
 }
 
+// A page that must open a phone's keyboard within the touch learns beforehand where a tap would
+// focus a field: each field a press would reach is offered with its rectangle, frame by frame.
+TEST_F(InterfaceTest, AFieldIsOfferedWhileATapWouldReachIt) {
+  engine::GameObject& o = element("field", {0, 0}, {400, 100});
+  o.add_component<engine::InputField>();
+  engine::GameObject& cover = element("cover", {0, 0}, {600, 300});
+  auto offered = [&] {
+    step();
+    return world.input().text_fields();
+  };
+  using Areas = std::vector<engine::Input::Area>;
+  EXPECT_EQ(offered(), Areas{}) << "under a panel that takes the press";
+
+  cover.add_component<engine::CanvasGroup>().blocks_raycasts = false;
+  EXPECT_EQ(offered(), (Areas{{{170, 455}, {370, 505}}})) << "under a panel that lets it through";
+
+  cover.set_active(false);
+  o.transform().set_local_scale({0.5f, 0.5f, 1});  // a panel popping in
+  EXPECT_EQ(offered(), (Areas{{{220, 467.5f}, {320, 492.5f}}}));
+
+  tap({270, 480});  // focused, it is still where a tap lands
+  EXPECT_EQ(world.input().text_fields().size(), 1u);
+
+  o.set_active(false);
+  EXPECT_EQ(offered(), Areas{}) << "hidden";
+}
+
 // Strokes that arrive between two frames all count, in order, as if typed slowly.
 TEST_F(InterfaceTest, EveryStrokeOfOneFrameCountsInOrder) {
   enum Stroke { kBack, kEnter };
