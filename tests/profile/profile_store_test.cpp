@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "flow/main_menu.h"
 #include "platform/core/saturating.h"
@@ -47,6 +48,27 @@ TEST_F(ProfileStoreTest, ClassLevelValuesReachTheWorldThatRunsThem) {
   newer.reset();
   EXPECT_EQ(engine::World::current(), &world);
   EXPECT_EQ(GameSettings::CoinsAmount(), 5);
+}
+
+// A world built on another thread (the desktop game builds its world beside the renderer):
+// lent to that thread, its class-level values reach it there, and the thread has no world
+// once the loan ends; the world stays current where it was made.
+TEST_F(ProfileStoreTest, ClassLevelValuesReachAWorldLentToAnotherThread) {
+  engine::World* during = nullptr;
+  engine::World* after = &world;
+  std::thread builder([&] {
+    {
+      const engine::World::ThreadUse use(world);
+      during = engine::World::current();
+      GameSettings::CoinsAmount(7);
+    }
+    after = engine::World::current();
+  });
+  builder.join();
+  EXPECT_EQ(during, &world);
+  EXPECT_EQ(after, nullptr);
+  EXPECT_EQ(store.get_int(GameSettings::CoinsPrefString), 7);
+  EXPECT_EQ(engine::World::current(), &world);
 }
 
 TEST_F(ProfileStoreTest, FreshStoreReadsTheDefaults) {

@@ -1,6 +1,9 @@
 #include "app/desktop/game_session.h"
 
 #include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <thread>
 
 #include "ads/banner_ad.h"
 #include "ads/interstitial_ad.h"
@@ -53,8 +56,7 @@ GameSession::GameSession(const GameOptions& options, std::unique_ptr<engine::Dev
   auto network = make_ad_network();
   ads_ = network.get();
   world_.set_ads(std::move(network));
-  prepare_game_world(world_, options);
-  renderer_.emplace(window_.gles(), world_.resources().root(), images_, glyphs_);
+  build_world_beside_renderer(options);
   if (settings.sound && settings.sound_after_first_frame)
     sound_pending_ = true;
   else if (settings.sound)
@@ -62,6 +64,36 @@ GameSession::GameSession(const GameOptions& options, std::unique_ptr<engine::Dev
   events_.emplace(window_);
   if (settings.demo_pilot) pilot_.emplace(world_);
   if (options.show_ad) ad_to_show_ = *options.show_ad;
+}
+
+void GameSession::build_world_beside_renderer(const GameOptions& options) {
+  const std::filesystem::path assets = world_.resources().root();
+#if defined(__EMSCRIPTEN__)
+  // A page has no second thread to build on.
+  prepare_game_world(world_, options);
+  renderer_.emplace(window_.gles(), assets, images_, glyphs_);
+#else
+  // The world (its stores, scenes and objects) is built on a second thread while this one, which
+  // holds the GL context, makes the renderer: compiling its shaders takes longer than the whole
+  // world. Neither touches what the other makes until the join.
+  std::exception_ptr failure;
+  std::thread builder([this, &options, &failure] {
+    try {
+      const engine::World::ThreadUse use(world_);
+      prepare_game_world(world_, options);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  try {
+    renderer_.emplace(window_.gles(), assets, images_, glyphs_);
+  } catch (...) {
+    builder.join();
+    throw;
+  }
+  builder.join();
+  if (failure) std::rethrow_exception(failure);
+#endif
 }
 
 GameSession::~GameSession() {

@@ -62,6 +62,9 @@ class GameSession {
   void show_ad_when_loaded(std::string placement) { ad_to_show_ = std::move(placement); }
 
  private:
+  // prepare_game_world and the renderer's construction, side by side where threads exist.
+  void build_world_beside_renderer(const GameOptions& options);
+
   // Made before the window, so it is the last thing to go.
   std::optional<engine::sdl::AudioMixer> audio_;
   engine::sdl::Window window_;

@@ -1,6 +1,7 @@
 #include "platform/scene/world.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -28,6 +29,15 @@ thread_local World* t_running = nullptr;
 World* World::current() {
   if (t_running) return t_running;
   return t_alive.empty() ? nullptr : t_alive.back();
+}
+
+World::ThreadUse::ThreadUse(World& world) : world_(world) {
+  t_alive.push_back(&world_);
+}
+
+World::ThreadUse::~ThreadUse() {
+  const auto it = std::find(t_alive.rbegin(), t_alive.rend(), &world_);
+  if (it != t_alive.rend()) t_alive.erase(std::next(it).base());
 }
 
 World::World()

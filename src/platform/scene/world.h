@@ -69,6 +69,20 @@ class World {
   // newest world still alive on this thread; nullptr when there is none.
   static World* current();
 
+  // Makes the world the newest alive on this thread for the scope's length, as if it had been
+  // made here: another thread may build it (its scenes, its stores) while its maker does
+  // something else, and waits for that thread before touching it again.
+  class ThreadUse {
+   public:
+    explicit ThreadUse(World& world);
+    ~ThreadUse();
+    ThreadUse(const ThreadUse&) = delete;
+    ThreadUse& operator=(const ThreadUse&) = delete;
+
+   private:
+    World& world_;
+  };
+
   // --- Objects ---
   GameObject& create_object(std::string name, Transform* parent = nullptr);
   // Builds a copy of the template under parent, keeping the template's local pose.
