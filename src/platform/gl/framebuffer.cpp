@@ -16,9 +16,12 @@ void Framebuffer::release() {
   owns_colour_ = false;
 }
 
-void Framebuffer::ensure(int width, int height, GLuint colour) {
-  if (fbo_ && width == width_ && height == height_ && (colour == 0 || colour == colour_)) return;
+void Framebuffer::ensure(int width, int height, GLuint colour, bool depth_stencil) {
+  if (fbo_ && width == width_ && height == height_ && (colour == 0 || colour == colour_) &&
+      depth_stencil == depth_stencil_)
+    return;
   release();
+  depth_stencil_ = depth_stencil;
   width_ = width;
   height_ = height;
   owns_colour_ = colour == 0;
@@ -32,13 +35,16 @@ void Framebuffer::ensure(int width, int height, GLuint colour) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
-  glGenRenderbuffers(1, &depth_);
-  glBindRenderbuffer(GL_RENDERBUFFER, depth_);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  if (depth_stencil) {
+    glGenRenderbuffers(1, &depth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+  }
   glGenFramebuffers(1, &fbo_);
   glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
+  if (depth_)
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth_);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
     Log::error("offscreen target " + std::to_string(width) + "x" + std::to_string(height) +
                " is incomplete");

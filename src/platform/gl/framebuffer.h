@@ -4,7 +4,8 @@
 
 namespace engine::gl {
 
-// An offscreen colour + depth target. It owns its colour texture unless one is given.
+// An offscreen colour target, with a depth/stencil buffer unless asked without. It owns its
+// colour texture unless one is given.
 class Framebuffer {
  public:
   Framebuffer() = default;
@@ -13,7 +14,7 @@ class Framebuffer {
   Framebuffer& operator=(const Framebuffer&) = delete;
 
   // (Re)makes the target at this size; with colour != 0 it draws into that texture.
-  void ensure(int width, int height, GLuint colour = 0);
+  void ensure(int width, int height, GLuint colour = 0, bool depth_stencil = true);
   void bind() const;
   GLuint colour() const { return colour_; }
   GLuint id() const { return fbo_; }
@@ -24,7 +25,7 @@ class Framebuffer {
   void release();
 
   GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
-  bool owns_colour_ = false;
+  bool owns_colour_ = false, depth_stencil_ = true;
   int width_ = 0, height_ = 0;
 };
 

@@ -117,7 +117,8 @@ void Renderer::update_backdrop_picture(const Color& colour, int width, int heigh
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
     glGetIntegerv(GL_VIEWPORT, viewport);
     const GLboolean depth_test = glIsEnabled(GL_DEPTH_TEST);
-    backdrop_picture_.ensure(width, height);
+    // Only ever copied or drawn from: no depth or stencil of its own.
+    backdrop_picture_.ensure(width, height, 0, false);
     backdrop_colour_ = colour;
     backdrop_picture_.bind();
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
