@@ -83,11 +83,24 @@ std::optional<Vec4> shadow_shape(const MeshRenderer& r, float floor, Vec4& cente
   return Vec4{half.x * grow, half.z * grow, radius, strength * fade};
 }
 
-std::string lit_fragment(bool textured) {
+std::string light_constants(bool flat_faces) {
   return glsl_constant("kLightDirection", kLightDirection) +
          glsl_constant("kLightColor", kLightColor) + glsl_constant("kSky", kSky) +
-         glsl_constant("kGround", kGround) + "#define TEXTURED " + (textured ? "1" : "0") + "\n" +
+         glsl_constant("kGround", kGround) + (flat_faces ? "#define FLAT_FACES\n" : "");
+}
+
+std::string lit_vertex(bool flat_faces) {
+  return light_constants(flat_faces) + shaders::kMeshVertex;
+}
+
+std::string lit_fragment(bool textured, bool flat_faces = false) {
+  return light_constants(flat_faces) + "#define TEXTURED " + (textured ? "1" : "0") + "\n" +
          shaders::kMeshLitFragment;
+}
+
+// Shapes whose every face is flat, each with its own vertices.
+bool flat_faced(MeshShape shape) {
+  return shape == MeshShape::Box || shape == MeshShape::Plane || shape == MeshShape::Quad;
 }
 
 std::string with_softness(const char* source) {
@@ -123,6 +136,10 @@ SceneRenderer::SceneRenderer(bool gles, MeshLibrary& meshes, TextureCache& textu
       textures_(textures),
       lit_("mesh", shaders::kMeshVertex, lit_fragment(true).c_str(), gles),
       lit_plain_("mesh (no picture)", shaders::kMeshVertex, lit_fragment(false).c_str(), gles),
+      lit_flat_("mesh (flat faces)", lit_vertex(true).c_str(), lit_fragment(true, true).c_str(),
+                gles),
+      lit_flat_plain_("mesh (flat faces, no picture)", lit_vertex(true).c_str(),
+                      lit_fragment(false, true).c_str(), gles),
       unlit_("decal", shaders::kMeshVertex, shaders::kMeshUnlitFragment, gles),
       shadow_("shadow", with_softness(shaders::kShadowVertex).c_str(),
               with_softness(shaders::kShadowFragment).c_str(), gles),
@@ -147,7 +164,7 @@ SceneRenderer::SceneRenderer(bool gles, MeshLibrary& meshes, TextureCache& textu
   glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(RibbonVertex),
                         reinterpret_cast<void*>(offsetof(RibbonVertex, color)));
   glBindVertexArray(0);
-  for (ShaderProgram* p : {&lit_, &unlit_, &ribbon_}) {
+  for (ShaderProgram* p : {&lit_, &lit_flat_, &unlit_, &ribbon_}) {
     p->use();
     p->set("u_texture", 0);
   }
@@ -327,7 +344,8 @@ const std::vector<SceneRenderer::Batch>& SceneRenderer::visible(const std::vecto
 }
 
 void SceneRenderer::draw_instances(const std::vector<Batch>& batches, ShaderProgram& textured,
-                                   ShaderProgram* plain, GLuint buffer, DrawStats& stats) {
+                                   ShaderProgram* plain, GLuint buffer, DrawStats& stats,
+                                   bool lit) {
   std::vector<Instance> all;
   for (const Batch& b : batches) all.insert(all.end(), b.instances.begin(), b.instances.end());
   if (all.empty()) return;
@@ -339,6 +357,7 @@ void SceneRenderer::draw_instances(const std::vector<Batch>& batches, ShaderProg
   const ShaderProgram* in_use = nullptr;
   for (const Batch& b : batches) {
     const ShaderProgram* program = plain && !b.texture ? plain : &textured;
+    if (lit && flat_faced(b.shape)) program = b.texture ? &lit_flat_ : &lit_flat_plain_;
     if (program != in_use) program->use();
     in_use = program;
     const MeshLibrary::Mesh& mesh = meshes_.mesh(b.shape);
@@ -436,12 +455,12 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
   glCullFace(GL_BACK);
   glDisable(GL_BLEND);
 
-  for (ShaderProgram* p : {&lit_, &lit_plain_}) {
+  for (ShaderProgram* p : {&lit_, &lit_plain_, &lit_flat_, &lit_flat_plain_}) {
     p->use();
     p->set("u_view_projection", view_projection);
     p->set("u_camera", eye);
   }
-  draw_instances(visible(opaque_, camera, size), lit_, &lit_plain_, instance_buffer_, stats);
+  draw_instances(visible(opaque_, camera, size), lit_, &lit_plain_, instance_buffer_, stats, true);
   if (behind_opaque) {
     glDisable(GL_CULL_FACE);
     behind_opaque();
@@ -476,7 +495,7 @@ void SceneRenderer::draw(const Camera& camera, Vec2 size, bool screen_lines,
       batches.back().add(t.instance, t.layer);
     }
     glEnable(GL_CULL_FACE);
-    draw_instances(batches, lit_, &lit_plain_, instance_buffer_, stats);
+    draw_instances(batches, lit_, &lit_plain_, instance_buffer_, stats, true);
     glDisable(GL_CULL_FACE);
   }
 

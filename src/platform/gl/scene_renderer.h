@@ -95,9 +95,10 @@ class SceneRenderer {
   // camera with the usual mask draws all of them, without a copy.
   const std::vector<Batch>& visible(const std::vector<Batch>& batches, const Camera& camera,
                                     Vec2 size);
-  // Batches without a picture go through `plain` where one is given.
+  // Batches without a picture go through `plain` where one is given; `lit` ones of flat-faced
+  // shapes through the flat-faced lit programs.
   void draw_instances(const std::vector<Batch>& batches, ShaderProgram& textured,
-                      ShaderProgram* plain, GLuint buffer, DrawStats& stats);
+                      ShaderProgram* plain, GLuint buffer, DrawStats& stats, bool lit = false);
   void bind_instance_attributes(GLuint buffer, size_t first);
   void draw_shadows(const Mat4& view_projection, LayerMask mask, DrawStats& stats);
   void draw_particles(const Camera& camera, const Mat4& view_projection,
@@ -106,7 +107,7 @@ class SceneRenderer {
 
   MeshLibrary& meshes_;
   TextureCache& textures_;
-  ShaderProgram lit_, lit_plain_, unlit_, shadow_, particle_, ribbon_;
+  ShaderProgram lit_, lit_plain_, lit_flat_, lit_flat_plain_, unlit_, shadow_, particle_, ribbon_;
   GLuint instance_buffer_ = 0, shadow_buffer_ = 0, particle_buffer_ = 0, ribbon_buffer_ = 0;
   GLuint ribbon_vao_ = 0;
 

@@ -21,11 +21,21 @@ out vec3 v_to_eye;
 out vec3 v_normal;
 out vec2 v_uv;
 flat out vec4 v_color;
+#ifdef FLAT_FACES
+flat out vec3 v_face_normal;
+flat out vec3 v_face_light;
+#endif
 void main() {
   mat4 model = mat4(i_model0, i_model1, i_model2, i_model3);
   vec4 world = model * vec4(a_position, 1.0);
   v_to_eye = u_camera - world.xyz;  // linear in the position, so it interpolates exactly
   v_normal = mat3(i_normal0, i_normal1, i_normal2) * a_normal;
+#ifdef FLAT_FACES
+  // Every vertex of a face has its normal: the sun and the sky on it are the face's own.
+  v_face_normal = normalize(v_normal);
+  float lambert = max(dot(v_face_normal, kLightDirection), 0.0);
+  v_face_light = mix(kGround, kSky, v_face_normal.y * 0.5 + 0.5) + lambert * kLightColor;
+#endif
   v_uv = a_uv * i_uv.xy + i_uv.zw;
   v_color = i_color;
   gl_Position = u_view_projection * world;
@@ -33,24 +43,38 @@ void main() {
 )";
 
 // The light (kLightDirection towards it, kLightColor, kSky, kGround) comes in front as constants,
-// and TEXTURED: 0 for meshes without a picture, which spares them the texture tap.
+// and TEXTURED: 0 for meshes without a picture, which spares them the texture tap. With
+// FLAT_FACES defined (in front of the vertex shader too), for shapes whose faces are flat, the
+// face's normal and the sun and sky on it come from its vertices.
 const char* const kMeshLitFragment = R"(
 in vec3 v_to_eye;
 in vec3 v_normal;
 in vec2 v_uv;
 flat in vec4 v_color;
+#ifdef FLAT_FACES
+flat in vec3 v_face_normal;
+flat in vec3 v_face_light;
+#endif
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() {
+#ifdef FLAT_FACES
+  vec3 n = v_face_normal;
+#else
   vec3 n = normalize(v_normal);
+#endif
 #if TEXTURED
   vec4 albedo = texture(u_texture, v_uv) * v_color;
 #else
   vec4 albedo = v_color;
 #endif
   vec3 to_eye = normalize(v_to_eye);
+#ifdef FLAT_FACES
+  vec3 light = v_face_light;
+#else
   float lambert = max(dot(n, kLightDirection), 0.0);
-  vec3 ambient = mix(kGround, kSky, n.y * 0.5 + 0.5);
+  vec3 light = mix(kGround, kSky, n.y * 0.5 + 0.5) + lambert * kLightColor;
+#endif
   vec3 half_way = normalize(kLightDirection + to_eye);
   // Powers by multiplication: pow() costs a log and an exp per pixel on a software rasteriser.
   float h = max(dot(n, half_way), 0.0);
@@ -58,7 +82,7 @@ void main() {
   float shine = h16 * h16 * h8 * 0.22;  // h^40
   float e = 1.0 - max(dot(n, to_eye), 0.0);
   float rim = e * e * e * 0.12;
-  vec3 color = albedo.rgb * (ambient + lambert * kLightColor) + vec3(shine + rim);
+  vec3 color = albedo.rgb * light + vec3(shine + rim);
   o_color = vec4(color, albedo.a);
 }
 )";
