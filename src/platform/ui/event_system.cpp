@@ -110,7 +110,7 @@ std::vector<InterfaceHit> EventSystem::raycast(World& world, Vec2 screen_point) 
 }
 
 bool EventSystem::takes_press_at(World& world, const GameObject& object, Vec2 screen_point) {
-  static std::vector<InterfaceHit> hits;  // asked every frame by a field on screen
+  thread_local std::vector<InterfaceHit> hits;  // asked every frame by a field on screen
   raycast(world, screen_point, hits);
   return !hits.empty() && handler_object(hits.front().object) == &object;
 }
