@@ -4,6 +4,7 @@
 
 #include "app/bot/bot_player.h"
 #include "flow/main_menu.h"
+#include "flow/panel_ui.h"
 #include "flow/ui_panels.h"
 #include "platform/core/game_object.h"
 #include "platform/core/transform.h"
@@ -11,6 +12,20 @@
 #include "profile/game_settings.h"
 
 namespace app {
+namespace {
+
+// How far a panel has popped in. The pop-in is on the panel itself (a card) or, for a panel
+// stretched over the screen, on the card it holds: that one's scale is the one a press sees.
+float pop_in_scale(const engine::GameObject& panel) {
+  float scale = panel.transform().local_scale().x;
+  if (panel.get_component<PanelUI>()) return scale;
+  for (const engine::Transform* child : panel.transform().children())
+    if (child->game_object().active_self() && child->game_object().get_component<PanelUI>())
+      scale *= child->local_scale().x;
+  return scale;
+}
+
+}  // namespace
 
 std::string page_status(engine::World& world) {
   nlohmann::json status;
@@ -24,7 +39,7 @@ std::string page_status(engine::World& world) {
   for (const char* name : {"Consent Panel", "Username Panel", "Menu Panel"})
     if (engine::GameObject* shown = world.find(name)) {
       panel = name;
-      panel_scale = shown->transform().local_scale().x;
+      panel_scale = pop_in_scale(*shown);
     }
   status["panel"] = panel;
   status["panelScale"] = panel_scale;
