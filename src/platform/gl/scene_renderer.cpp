@@ -107,22 +107,6 @@ std::string with_softness(const char* source) {
   return glsl_constant("kSoftness", kShadowSoftness) + source;
 }
 
-// Vertex attributes 3 up to this one hold the per-instance data of the mesh, shadow and particle
-// draws; each draw sets those it uses and turns off the rest.
-constexpr int kLastInstanceAttribute = 11;
-
-// Instances of two vec4 each (a shadow, a particle) at attributes 3 and 4 of the bound array
-// buffer, every other instance attribute off.
-void two_vec4_instance_attributes(GLsizei stride) {
-  for (int a = 3; a <= kLastInstanceAttribute; ++a) glDisableVertexAttribArray(a);
-  for (int a = 0; a < 2; ++a) {
-    glEnableVertexAttribArray(3 + a);
-    glVertexAttribPointer(3 + a, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(sizeof(Vec4) * a));
-    glVertexAttribDivisor(3 + a, 1);
-  }
-}
-
 }  // namespace
 
 SceneRenderer::Instance::Instance(const Mat4& model, Vec4 color, Vec4 uv)
@@ -145,12 +129,10 @@ SceneRenderer::SceneRenderer(bool gles, MeshLibrary& meshes, TextureCache& textu
               with_softness(shaders::kShadowFragment).c_str(), gles),
       particle_("particle", shaders::kParticleVertex, shaders::kParticleFragment, gles),
       ribbon_("ribbon", shaders::kRibbonVertex, shaders::kRibbonFragment, gles) {
-  GLuint buffers[4];
-  glGenBuffers(4, buffers);
+  GLuint buffers[2];
+  glGenBuffers(2, buffers);
   instance_buffer_ = buffers[0];
-  shadow_buffer_ = buffers[1];
-  particle_buffer_ = buffers[2];
-  ribbon_buffer_ = buffers[3];
+  ribbon_buffer_ = buffers[1];
   glGenVertexArrays(1, &ribbon_vao_);
   glBindVertexArray(ribbon_vao_);
   glBindBuffer(GL_ARRAY_BUFFER, ribbon_buffer_);
@@ -171,8 +153,8 @@ SceneRenderer::SceneRenderer(bool gles, MeshLibrary& meshes, TextureCache& textu
 }
 
 SceneRenderer::~SceneRenderer() {
-  GLuint buffers[4] = {instance_buffer_, shadow_buffer_, particle_buffer_, ribbon_buffer_};
-  glDeleteBuffers(4, buffers);
+  GLuint buffers[2] = {instance_buffer_, ribbon_buffer_};
+  glDeleteBuffers(2, buffers);
   glDeleteVertexArrays(1, &ribbon_vao_);
 }
 
@@ -374,54 +356,31 @@ void SceneRenderer::draw_instances(const std::vector<Batch>& batches, ShaderProg
 }
 
 void SceneRenderer::draw_shadows(const Mat4& view_projection, LayerMask mask, DrawStats& stats) {
-  const std::vector<Shadow>* shadows = &shadows_;
-  if (mask != kAllLayers) {
-    culled_shadows_.clear();
-    for (size_t i = 0; i < shadows_.size(); ++i)
-      if (mask & Layers::bit(shadow_layers_[i])) culled_shadows_.push_back(shadows_[i]);
-    shadows = &culled_shadows_;
-  }
-  if (shadows->empty()) return;
+  quads_scratch_.clear();
+  for (size_t i = 0; i < shadows_.size(); ++i)
+    if (mask == kAllLayers || (mask & Layers::bit(shadow_layers_[i])))
+      quads_scratch_.push_back({shadows_[i].center, shadows_[i].shape});
+  if (quads_scratch_.empty()) return;
   shadow_.use();
   shadow_.set("u_view_projection", view_projection);
-  const MeshLibrary::Mesh& quad = meshes_.mesh(MeshShape::Quad);
-  glBindVertexArray(quad.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, shadow_buffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(shadows->size() * sizeof(Shadow)),
-               shadows->data(), GL_STREAM_DRAW);
-  two_vec4_instance_attributes(static_cast<GLsizei>(sizeof(Shadow)));
-  glDrawElementsInstanced(GL_TRIANGLES, quad.index_count, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(shadows->size()));
+  quads_.draw(quads_scratch_);
   ++stats.draw_calls;
-  glBindVertexArray(0);
 }
 
 void SceneRenderer::draw_particles(const Camera& camera, const Mat4& view_projection,
                                    const ParticleField& particles, DrawStats& stats) {
   const std::vector<ParticleField::Drawn> drops = particles.drawn(camera.culling_mask);
   if (drops.empty()) return;
-  struct Point {
-    Vec4 point;
-    Vec4 color;
-  };
-  std::vector<Point> points;
-  points.reserve(drops.size());
-  for (const auto& d : drops) points.push_back({Vec4(d.position, d.size), to_vec4(d.color)});
+  quads_scratch_.clear();
+  for (const auto& d : drops)
+    quads_scratch_.push_back({Vec4(d.position, d.size), to_vec4(d.color)});
   particle_.use();
   particle_.set("u_view_projection", view_projection);
   particle_.set("u_camera_right", camera.transform().right());
   particle_.set("u_camera_up", camera.transform().up());
-  const MeshLibrary::Mesh& quad = meshes_.mesh(MeshShape::Quad);
-  glBindVertexArray(quad.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, particle_buffer_);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(points.size() * sizeof(Point)),
-               points.data(), GL_STREAM_DRAW);
-  two_vec4_instance_attributes(static_cast<GLsizei>(sizeof(Point)));
-  glDrawElementsInstanced(GL_TRIANGLES, quad.index_count, GL_UNSIGNED_INT, nullptr,
-                          static_cast<GLsizei>(points.size()));
+  quads_.draw(quads_scratch_);
   ++stats.draw_calls;
-  stats.instances += static_cast<int>(points.size());
-  glBindVertexArray(0);
+  stats.instances += static_cast<int>(drops.size());
 }
 
 void SceneRenderer::draw_ribbons(const std::vector<RibbonVertex>& vertices, GLuint texture,

@@ -8,6 +8,7 @@
 #include "platform/gl/draw_stats.h"
 #include "platform/gl/gl_api.h"
 #include "platform/gl/mesh_library.h"
+#include "platform/gl/quad_batch.h"
 #include "platform/gl/ribbon_builder.h"
 #include "platform/gl/shader_program.h"
 #include "platform/gl/texture_cache.h"
@@ -108,7 +109,9 @@ class SceneRenderer {
   MeshLibrary& meshes_;
   TextureCache& textures_;
   ShaderProgram lit_, lit_plain_, lit_flat_, lit_flat_plain_, unlit_, shadow_, particle_, ribbon_;
-  GLuint instance_buffer_ = 0, shadow_buffer_ = 0, particle_buffer_ = 0, ribbon_buffer_ = 0;
+  GLuint instance_buffer_ = 0, ribbon_buffer_ = 0;
+  QuadBatch quads_;  // the shadows and the paint drops
+  std::vector<QuadBatch::Quad> quads_scratch_;
   GLuint ribbon_vao_ = 0;
 
   float floor_height_ = 0;
@@ -119,7 +122,6 @@ class SceneRenderer {
   std::vector<Shadow> shadows_;
   std::vector<int> shadow_layers_;  // parallel to shadows_
   std::vector<Batch> culled_;       // scratch of visible()
-  std::vector<Shadow> culled_shadows_;
   std::vector<ScreenLineDraw> screen_lines_;
   std::vector<WorldLineDraw> world_lines_;
   std::vector<WorldLineDraw> debug_lines_;  // while the development views are on
