@@ -258,7 +258,7 @@ int run(int players, int clients, double seconds, const std::string& fsync,
     set_fsync(redis.socket(), fsync);
     std::printf("  bulk load    %.1f s\n",
                 std::chrono::duration<double>(Clock::now() - t0).count());
-    write_script = store.write_score_sha1();
+    write_script = store.write_sha1();
     top_script = store.top_sha1();
     store.top(10);  // loads the read script
     if (!compact_append_only_file(redis.socket()))
@@ -303,9 +303,10 @@ int run(int players, int clients, double seconds, const std::string& fsync,
     double raw_script =
         redis_benchmark(redis.socket(), clients, raw_writes,
                         "EVALSHA " + write_script +
-                            " 6 {rp:lb}:player {rp:lb}:board {rp:lb}:board {rp:lb}:board "
-                            "{rp:lb}:claims: {rp:lb}:pace bench:__rand_int__ "
-                            "owner-hash-of-exactly-32-bytes.. __rand_int__ 0 0 0 0 3600000 0 0 1");
+                            " 6 {rp:lb}:player {rp:lb}:board {rp:lb}:country {rp:lb}:rates "
+                            "{rp:lb}:claims: {rp:lb}:rate:bench S bench:__rand_int__ "
+                            "owner-hash-of-exactly-32-bytes.. __rand_int__ 0 0 bench 0 0 3600000 "
+                            "0 0 1");
     double raw_top_script =
         redis_benchmark(redis.socket(), clients, 200000,
                         "EVALSHA " + top_script + " 2 {rp:lb}:board {rp:lb}:country 10");

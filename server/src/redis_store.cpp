@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <future>
+#include <latch>
+
+#include "write_script.h"
 
 namespace scores {
 namespace {
@@ -18,123 +21,15 @@ constexpr std::string_view kOldSeqKey = "{rp:lb}:seq";
 constexpr std::string_view kBoardKey = "{rp:lb}:board";
 constexpr std::string_view kPlayerKey = "{rp:lb}:player";
 constexpr std::string_view kCountryKey = "{rp:lb}:country";
-constexpr std::string_view kRatePrefix = "{rp:lb}:rate:";
+constexpr std::string_view kRatesKey = "{rp:lb}:rates";
+// A secret's bucket before the buckets moved into kRatesKey: the first write moves it.
+constexpr std::string_view kOldRatePrefix = "{rp:lb}:rate:";
 constexpr std::string_view kPaceKey = "{rp:lb}:pace";
-
-// The per-secret token bucket, shared by every instance: KEYS[4] is the secret's bucket,
-// ARGV[4] the burst, ARGV[5] the refill per second (0: no limit). The bucket ("tokens:ms")
-// expires once it would have refilled, so only recently active secrets take memory.
-constexpr const char* kRateLua = R"lua(
-local function allowed()
-  local rate = tonumber(ARGV[5])
-  if rate <= 0 then return true end
-  local burst = tonumber(ARGV[4])
-  local time = redis.call('TIME')
-  local now = tonumber(time[1]) * 1000 + math.floor(tonumber(time[2]) / 1000)
-  local tokens, updated = burst, now
-  local bucket = redis.call('GET', KEYS[4])
-  if bucket then
-    local colon = string.find(bucket, ':', 1, true)
-    tokens = tonumber(string.sub(bucket, 1, colon - 1))
-    updated = tonumber(string.sub(bucket, colon + 1))
-    tokens = math.min(burst, tokens + math.max(0, now - updated) * rate / 1000)
-    updated = math.max(now, updated)
-  end
-  if tokens < 1 then return false end
-  local full_in = math.ceil((burst - tokens + 1) * 1000 / rate) + 1
-  redis.call('SET', KEYS[4], string.format('%.6f:%d', tokens - 1, updated), 'PX', full_in)
-  return true
-end
-if #ARGV[2] ~= 32 then return redis.error_reply('owner hash must be 32 bytes') end
-if not allowed() then return {429, 0} end
-)lua";
 
 // The claim counter of one client address.
 std::string claims_key(std::string_view address) {
   return "{rp:lb}:claims:" + std::string(address);
 }
-
-// The refusals that keep a free secret from buying a place at the top, shared by both write
-// scripts, so that every instance refuses alike: a new key's claim counts against the
-// client's address for a window, and a score may grow no faster than play can earn. The pace
-// of a player, "<ms of its last write> <coins it may still add at once>", follows the owner's
-// 32 bytes in its own player record (one HGET reads both, one HSET writes both); the coins
-// start at the first-score bound when the key is claimed, and grow by level coins every
-// shortest level. KEYS[claims] the address's claim counter. ARGV from index `a`: now in ms,
-// claim limit (0 = none), claim window in ms, first-score bound, level coins (0 = no bound),
-// shortest level in ms. Returns a refusal reply or nil, and the player's new pace (nil when
-// the bound is off).
-constexpr const char* kGuardLua = R"lua(
-local function guard(record, growth, claims_key, a)
-  local now, limit = tonumber(ARGV[a]), tonumber(ARGV[a + 1])
-  local coins, shortest = tonumber(ARGV[a + 4]), tonumber(ARGV[a + 5])
-  if not record and limit > 0 and tonumber(redis.call('GET', claims_key) or '0') >= limit then
-    return {422, 1}
-  end
-  local pace = nil
-  if coins > 0 then
-    local last, credit = now, tonumber(ARGV[a + 3])
-    if record and #record > 32 then
-      local kept = string.sub(record, 33)
-      local space = string.find(kept, ' ', 1, true)
-      last, credit = tonumber(string.sub(kept, 1, space - 1)), tonumber(string.sub(kept, space + 1))
-    end
-    local allowance = credit + math.max(0, now - last) * coins / shortest
-    if growth > allowance then return {422, 2} end
-    pace = string.format('%.0f %.3f', now, allowance - growth)
-  end
-  if not record and limit > 0 and redis.call('INCR', claims_key) == 1 then
-    redis.call('PEXPIRE', claims_key, ARGV[a + 2])
-  end
-  return nil, pace
-end
-)lua";
-
-// KEYS: player, board, (unused), rate bucket, claims, (unused). ARGV: player key, owner hash
-// (32 bytes), score in decimal, burst, rate, then the guard's six. The board's score is S *
-// 2^22 + a tie code, exact in a double since S < 2^31: the first to reach S takes 2^22-1, each
-// later one the lowest code at S minus one, so among equal S whoever came first ranks higher.
-// The member is the bare key. A raise is HGET, ZSCORE, one ZRANGE of the band, ZADD, and the
-// record's HSET when it is new or keeps a pace. Replies {status, value}: 200 stored, 403 owned
-// by another secret, 409 lower than stored, 422 refused by the guard (1 claims, 2 growth), 429
-// over the rate.
-constexpr const char* kWriteScoreBody = R"lua(
-local record = redis.call('HGET', KEYS[1], ARGV[1])
-if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
-local score = tonumber(ARGV[3])
-local current = redis.call('ZSCORE', KEYS[2], ARGV[1])
-local stored = 0
-if current then
-  stored = math.floor(tonumber(current) / 4194304)
-  if score < stored then return {409, stored} end
-  if score == stored then return {200, stored} end
-end
-local refusal, pace = guard(record, score - stored, KEYS[5], 6)
-if refusal then return refusal end
-local base = score * 4194304
-local lowest = redis.call('ZRANGE', KEYS[2], base, base + 4194303, 'BYSCORE', 'LIMIT', 0, 1,
-                          'WITHSCORES')
-local code = base + 4194303
-if #lowest > 0 then code = math.max(base, tonumber(lowest[2]) - 1) end
-if pace or not record then redis.call('HSET', KEYS[1], ARGV[1], ARGV[2] .. (pace or '')) end
-redis.call('ZADD', KEYS[2], code, ARGV[1])
-return {200, score}
-)lua";
-
-// KEYS: player, country, (unused), rate bucket, claims, (unused). ARGV: player key, owner
-// hash, country, burst, rate, then the guard's six (a country write that claims a key counts
-// as a claim, and starts its pace).
-constexpr const char* kWriteCountryBody = R"lua(
-local record = redis.call('HGET', KEYS[1], ARGV[1])
-if record and string.sub(record, 1, 32) ~= ARGV[2] then return {403, 0} end
-if not record then
-  local refusal, pace = guard(record, 0, KEYS[5], 6)
-  if refusal then return refusal end
-  redis.call('HSET', KEYS[1], ARGV[1], ARGV[2] .. (pace or ''))
-end
-redis.call('HSET', KEYS[2], ARGV[1], ARGV[3])
-return {200, tonumber(ARGV[3])}
-)lua";
 
 // KEYS: board, country. ARGV: count. Replies key, score, country (nil when none) per entry,
 // ascending. Marked read-only so it may also run on a replica.
@@ -189,9 +84,6 @@ for i = 1, #items, 2 do
 end
 return {scan[1], redis.call('HLEN', KEYS[1])}
 )lua";
-
-const std::string kWriteScoreLua = std::string(kRateLua) + kGuardLua + kWriteScoreBody;
-const std::string kWriteCountryLua = std::string(kRateLua) + kGuardLua + kWriteCountryBody;
 
 std::string hex(std::string_view bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -272,8 +164,7 @@ void RedisStore::ReplyDeleter::operator()(redisReply* reply) const {
 
 RedisStore::RedisStore(Options options)
     : options_(std::move(options)),
-      write_score_script_{kWriteScoreLua, sha1_hex(kWriteScoreLua)},
-      write_country_script_{kWriteCountryLua, sha1_hex(kWriteCountryLua)},
+      write_script_{kWriteBatchLua, sha1_hex(kWriteBatchLua)},
       top_script_{kTopLua, sha1_hex(kTopLua)},
       migrate_script_{kMigrateLua, sha1_hex(kMigrateLua)},
       move_pace_script_{kMovePaceLua, sha1_hex(kMovePaceLua)} {
@@ -555,8 +446,8 @@ void RedisStore::note_confirming(bool confirmed) {
     std::fprintf(stderr, "ricochet-paint-scores: replicas confirm writes again\n");
   else
     std::fprintf(stderr,
-                 "ricochet-paint-scores: writes not confirmed by %d replica(s) within %lld ms or"
-                 " refused for want of replicas; answering 503\n",
+                 "ricochet-paint-scores: writes not confirmed by %d replica(s) within %lld ms;"
+                 " answering 503\n",
                  options_.wait_replicas, static_cast<long long>(options_.wait_timeout.count()));
 }
 
@@ -567,7 +458,7 @@ void RedisStore::enqueue(std::unique_ptr<Pending> pending) {
     batch_queue_.push_back(std::move(pending));
     wake = writer_idle_;
   }
-  // A writer thread that is sending a pipeline takes this write with the next one unasked.
+  // A writer thread that is sending a batch takes this write with the next one unasked.
   if (wake) batch_wanted_.notify_one();
 }
 
@@ -589,7 +480,7 @@ void RedisStore::write_loop() {
     if (migrate()) {
       flush(batch);
     } else {
-      for (auto& pending : batch) pending->done(nullptr, std::nullopt);
+      for (auto& pending : batch) pending->done(std::nullopt, std::nullopt);
     }
     batch.clear();
     lock.lock();
@@ -597,103 +488,91 @@ void RedisStore::write_loop() {
 }
 
 void RedisStore::flush(std::vector<std::unique_ptr<Pending>>& batch) {
-  std::vector<std::string> counts(batch.size());
-  std::vector<std::vector<std::string_view>> keys(batch.size()), args(batch.size());
-  for (size_t i = 0; i < batch.size(); ++i) {
-    keys[i].assign(batch[i]->keys.begin(), batch[i]->keys.end());
-    args[i].assign(batch[i]->args.begin(), batch[i]->args.end());
+  // One call of the write script carries the whole batch: the tables' keys, then each
+  // write's claim counter and older bucket, then each write's arguments.
+  std::string key_count = std::to_string(4 + 2 * batch.size());
+  Command call{"EVALSHA", write_script_.sha1, key_count, kPlayerKey,
+               kBoardKey, kCountryKey,        kRatesKey};
+  call.reserve(call.size() + batch.size() * 15);
+  for (const auto& pending : batch) {
+    call.push_back(pending->claims_key);
+    call.push_back(pending->old_bucket_key);
   }
+  for (const auto& pending : batch)
+    call.insert(call.end(), pending->args.begin(), pending->args.end());
   std::string replicas = std::to_string(options_.wait_replicas);
   std::string timeout = std::to_string(options_.wait_timeout.count());
   bool wait = options_.wait_replicas > 0;
-  // Sends the writes `which` as one pipeline, by the scripts' SHA-1 or by their source, and
-  // answers each one but those Redis did not know the script of (left in `unknown`).
-  auto send = [&](const std::vector<size_t>& which, bool by_source, std::vector<size_t>& unknown) {
-    std::vector<Command> commands;
-    commands.reserve(which.size() + 1);
-    for (size_t i : which) {
-      commands.push_back(evalsha_args(batch[i]->script->sha1, counts[i], keys[i], args[i]));
-      if (by_source) {
-        commands.back()[0] = "EVAL";
-        commands.back()[1] = batch[i]->script->source;
-      }
-    }
-    // One WAIT after the whole pipeline covers every write in it: it waits for the replicas
-    // to reach this connection's last write.
-    if (wait) commands.push_back({"WAIT", replicas, timeout});
-    auto replies = execute(commands);
-    bool whole = replies.size() == commands.size();
-    std::optional<long long> confirmed_by;
-    if (wait && whole && replies.back()->type == REDIS_REPLY_INTEGER)
-      confirmed_by = replies.back()->integer;
-    for (size_t n = 0; n < which.size(); ++n) {
-      Pending& pending = *batch[which[n]];
-      if (!whole) {
-        pending.done(nullptr, std::nullopt);
-        continue;
-      }
-      ReplyPtr& reply = replies[n];
-      std::string_view error = reply->type == REDIS_REPLY_ERROR
-                                   ? std::string_view(reply->str, reply->len)
-                                   : std::string_view();
-      if (!by_source && error.starts_with("NOSCRIPT")) {
-        unknown.push_back(which[n]);
-      } else if (reply->type == REDIS_REPLY_ERROR) {
-        errors_.fetch_add(1, std::memory_order_relaxed);
-        std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
-                     static_cast<int>(error.size()), error.data());
-        pending.done(nullptr, std::nullopt);
-      } else {
-        pending.done(std::move(reply), confirmed_by);
-      }
-    }
+  std::vector<Command> commands{call};
+  // One WAIT after the call covers every write in it: it waits for the replicas to reach
+  // this connection's last write.
+  if (wait) commands.push_back({"WAIT", replicas, timeout});
+  auto replies = execute(commands);
+  auto is_noscript = [](const std::vector<ReplyPtr>& r) {
+    return !r.empty() && r[0]->type == REDIS_REPLY_ERROR &&
+           std::string_view(r[0]->str, r[0]->len).starts_with("NOSCRIPT");
   };
-  std::vector<size_t> all(batch.size()), unknown, none;
-  for (size_t i = 0; i < batch.size(); ++i) all[i] = i;
-  send(all, false, unknown);
-  // Redis lost its script cache (a restart, a new primary): those writes go again together,
-  // with the scripts' source, which loads them for the next pipeline.
-  if (!unknown.empty()) send(unknown, true, none);
+  // Redis lost its script cache (a restart, a new primary): the call goes again with the
+  // script's source, which loads it for the next one.
+  if (is_noscript(replies)) {
+    commands[0][0] = "EVAL";
+    commands[0][1] = write_script_.source;
+    replies = execute(commands);
+  }
+  const redisReply* answer = replies.size() == commands.size() ? replies[0].get() : nullptr;
+  if (answer && answer->type == REDIS_REPLY_ERROR) {
+    errors_.fetch_add(1, std::memory_order_relaxed);
+    std::fprintf(stderr, "ricochet-paint-scores: redis error: %.*s\n",
+                 static_cast<int>(answer->len), answer->str);
+    answer = nullptr;
+  }
+  if (answer && (answer->type != REDIS_REPLY_ARRAY || answer->elements != 2 * batch.size())) {
+    errors_.fetch_add(1, std::memory_order_relaxed);
+    std::fprintf(stderr, "ricochet-paint-scores: redis answered the writes in a shape not asked\n");
+    answer = nullptr;
+  }
+  std::optional<long long> confirmed_by;
+  if (answer && wait && replies.back()->type == REDIS_REPLY_INTEGER)
+    confirmed_by = replies.back()->integer;
+  for (size_t i = 0; i < batch.size(); ++i) {
+    std::optional<std::pair<int64_t, int64_t>> result;
+    if (answer) {
+      auto code = to_integer(answer->element[2 * i]);
+      auto value = to_integer(answer->element[2 * i + 1]);
+      if (code && value) result = {*code, *value};
+    }
+    batch[i]->done(result, confirmed_by);
+  }
 }
 
-RedisStore::WriteResult RedisStore::write_result(const ReplyPtr& reply,
+RedisStore::WriteResult RedisStore::write_result(int64_t code, int64_t value,
                                                  std::optional<long long> confirmed_by) {
-  if (!reply || reply->type != REDIS_REPLY_ARRAY || reply->elements != 2)
-    return {Status::Unavailable};
-  auto code = to_integer(reply->element[0]);
-  auto value = to_integer(reply->element[1]);
-  if (!code || !value) return {Status::Unavailable};
-  switch (*code) {
+  switch (code) {
     case 200:
       break;
     case 403:
       return {Status::Forbidden, 0};
     case 409:
-      return {Status::Lower, *value};
+      return {Status::Lower, value};
     case 429:
       return {Status::RateLimited, 0};
     case 422:
-      return {Status::Refused, *value};
+      return {Status::Refused, value};
     default:
+      errors_.fetch_add(1, std::memory_order_relaxed);
+      std::fprintf(stderr, "ricochet-paint-scores: redis refused a malformed write (%lld)\n",
+                   static_cast<long long>(code));
       return {Status::Unavailable};
   }
   if (options_.wait_replicas > 0) {
     bool confirmed = confirmed_by && *confirmed_by >= options_.wait_replicas;
-    if (confirming_.exchange(confirmed) != confirmed) {
-      if (confirmed)
-        std::fprintf(stderr, "ricochet-paint-scores: replicas confirm writes again\n");
-      else
-        std::fprintf(stderr,
-                     "ricochet-paint-scores: writes not confirmed by %d replica(s) within %lld ms;"
-                     " answering 503\n",
-                     options_.wait_replicas, static_cast<long long>(options_.wait_timeout.count()));
-    }
+    note_confirming(confirmed);
     if (!confirmed) {
       unconfirmed_.fetch_add(1, std::memory_order_relaxed);
-      return {Status::Unconfirmed, *value};
+      return {Status::Unconfirmed, value};
     }
   }
-  return {Status::Stored, *value};
+  return {Status::Stored, value};
 }
 
 bool RedisStore::migrate() {
@@ -737,34 +616,36 @@ std::vector<std::string> RedisStore::guard_args(const Guard& guard) {
           std::to_string(std::max<int64_t>(1, guard.shortest_level_ms))};
 }
 
-void RedisStore::write_value(const Script& script, std::string_view values_key,
-                             std::string_view key, std::string_view owner_hash, int64_t value,
-                             const Guard& guard, WriteLimit limit, WriteDone done) {
+void RedisStore::write_value(char kind, std::string_view key, std::string_view owner_hash,
+                             int64_t value, const Guard& guard, WriteLimit limit, WriteDone done) {
   auto pending = std::make_unique<Pending>();
-  pending->script = &script;
-  pending->keys = {std::string(kPlayerKey),   std::string(values_key),
-                   std::string(values_key),   std::string(kRatePrefix) + hex(owner_hash),
-                   claims_key(guard.address), std::string(kPaceKey)};
-  pending->args = {std::string(key), std::string(owner_hash), std::to_string(value),
-                   std::to_string(limit.burst), std::to_string(limit.per_second)};
+  std::string bucket = hex(owner_hash);
+  pending->claims_key = claims_key(guard.address);
+  pending->old_bucket_key = std::string(kOldRatePrefix) + bucket;
+  pending->args = {std::string(1, kind),
+                   std::string(key),
+                   std::string(owner_hash),
+                   std::to_string(value),
+                   std::to_string(limit.burst),
+                   std::to_string(limit.per_second),
+                   std::move(bucket)};
   for (std::string& extra : guard_args(guard)) pending->args.push_back(std::move(extra));
-  pending->done = [this, done = std::move(done)](ReplyPtr reply,
+  pending->done = [this, done = std::move(done)](std::optional<std::pair<int64_t, int64_t>> result,
                                                  std::optional<long long> confirmed_by) {
-    done(write_result(reply, confirmed_by));
+    done(result ? write_result(result->first, result->second, confirmed_by)
+                : WriteResult{Status::Unavailable});
   };
   enqueue(std::move(pending));
 }
 
 void RedisStore::write_score(std::string_view key, std::string_view owner_hash, int64_t score,
                              const Guard& guard, WriteLimit limit, WriteDone done) {
-  write_value(write_score_script_, kBoardKey, key, owner_hash, score, guard, limit,
-              std::move(done));
+  write_value('S', key, owner_hash, score, guard, limit, std::move(done));
 }
 
 void RedisStore::write_country(std::string_view key, std::string_view owner_hash, int64_t country,
                                const Guard& guard, WriteLimit limit, WriteDone done) {
-  write_value(write_country_script_, kCountryKey, key, owner_hash, country, guard, limit,
-              std::move(done));
+  write_value('C', key, owner_hash, country, guard, limit, std::move(done));
 }
 
 RedisStore::WriteResult RedisStore::wait_for(const std::function<void(WriteDone)>& start) {
@@ -815,46 +696,25 @@ bool RedisStore::ping() {
 
 bool RedisStore::import(const std::vector<Seed>& seeds) {
   if (!migrate()) return false;
-  for (const Script* script : {&write_score_script_, &write_country_script_}) {
-    ReplyPtr loaded = command({"SCRIPT", "LOAD", script->source});
-    if (!loaded || loaded->type != REDIS_REPLY_STRING) return false;
-  }
-  auto connection = connect();
-  if (!connection) return false;
-  redisContext* context = connection->context.get();
-  constexpr size_t kBatch = 1000;
-  const std::vector<std::string> off = guard_args({});
-  const std::string no_claims = claims_key("");
-  for (size_t start = 0; start < seeds.size(); start += kBatch) {
-    size_t end = std::min(seeds.size(), start + kBatch);
+  // Through the writer, a bounded number at a time: the seeds go out in full batches.
+  constexpr size_t kChunk = 4 * kMaxBatch;
+  std::atomic<bool> all_stored = true;
+  for (size_t start = 0; start < seeds.size() && all_stored; start += kChunk) {
+    size_t end = std::min(seeds.size(), start + kChunk);
+    std::latch answered(static_cast<std::ptrdiff_t>(2 * (end - start)));
+    // The import confirms nothing per write: Unconfirmed here only means "stored".
+    auto done = [&](WriteResult result) {
+      if (result.status != Status::Stored && result.status != Status::Unconfirmed)
+        all_stored = false;
+      answered.count_down();
+    };
     for (size_t i = start; i < end; ++i) {
-      const Seed& seed = seeds[i];
-      std::string score = std::to_string(seed.score);
-      std::string country = std::to_string(seed.country);
-      std::string count;
-      append(context,
-             evalsha_args(write_score_script_.sha1, count,
-                          {kPlayerKey, kBoardKey, kBoardKey, kBoardKey, no_claims, kPaceKey},
-                          {seed.key, seed.owner_hash, score, "0", "0", off[0], off[1], off[2],
-                           off[3], off[4], off[5]}));
-      append(context,
-             evalsha_args(write_country_script_.sha1, count,
-                          {kPlayerKey, kCountryKey, kCountryKey, kCountryKey, no_claims, kPaceKey},
-                          {seed.key, seed.owner_hash, country, "0", "0", off[0], off[1], off[2],
-                           off[3], off[4], off[5]}));
+      write_score(seeds[i].key, seeds[i].owner_hash, seeds[i].score, {}, {}, done);
+      write_country(seeds[i].key, seeds[i].owner_hash, seeds[i].country, {}, {}, done);
     }
-    for (size_t i = start; i < end; ++i) {
-      for (int reply_index = 0; reply_index < 2; ++reply_index) {
-        void* raw = nullptr;
-        if (redisGetReply(context, &raw) != REDIS_OK) return false;
-        ReplyPtr reply(static_cast<redisReply*>(raw));
-        // The import confirms nothing per write: Unconfirmed here only means "stored".
-        auto status = write_result(reply, std::nullopt).status;
-        if (status != Status::Stored && status != Status::Unconfirmed) return false;
-      }
-    }
+    answered.wait();
   }
-  return true;
+  return all_stored;
 }
 
 void RedisStore::report(bool up, std::string_view detail) {

@@ -40,16 +40,16 @@ struct WriteGuard {
 //                      with the growth bound on its pace, "<ms of its last write> <coins it
 //                      may add at once>"
 //   {rp:lb}:country    hash: player key -> C
-//   {rp:lb}:rate:<hex> a secret's write bucket, expiring once refilled
+//   {rp:lb}:rates      sorted set: member = a secret's bucket name, score = when its bucket
+//                      is next due (ms), dropped once full
 //   {rp:lb}:claims:<address>  keys claimed from that address in the current window
-// (Paces were kept in a hash {rp:lb}:pace of their own; `migrate` moves them into the
-// records.)
+// (Paces were kept in a hash {rp:lb}:pace of their own, `migrate` moves them into the
+// records; buckets were keys {rp:lb}:rate:<hex> of their own, moved by the first write.)
 // S < 2^31 and the tie code < 2^22, so the board's score is exact in a double. Among equal S
 // the first to reach it has the highest code, so ranks higher. A top-N read is one ZRANGE of
-// the last N members plus N HGETs: O(log n + N). A write is one Lua script (raising S: HGET,
-// ZSCORE, ZRANGE of the S band, ZADD, and HSET of the record with the growth bound on; with
-// the rate limit GET and SET of the bucket; a claim adds the claims' counter), so the limits,
-// claiming an unowned key and writing it are one atomic step.
+// the last N members plus N HGETs: O(log n + N). Writes queued together are one call of the
+// write script (write_script.h), which decides them one after another, so the limits,
+// claiming an unowned key and writing it are one atomic step, and writes Redis once per table.
 // The per-secret token bucket a write is taken from, kept in Redis so that every instance
 // refuses alike: `burst` writes at once, refilled `per_second` (0: no limit).
 struct WriteLimit {
@@ -142,11 +142,11 @@ class RedisStore {
   // The store's lines for /metrics: errors, the primary in use, its changes, unconfirmed
   // writes.
   std::string metrics_text() const;
-  // Bulk import through the same scripts the writes use, pipelined on one connection in
-  // batches; false if Redis refused or dropped part of it.
+  // Bulk import through the write script the writes use, in batches; false if Redis refused
+  // or dropped part of it.
   bool import(const std::vector<Seed>& seeds);
   // The SHA-1s that EVALSHA knows the scripts by (the load driver times them raw).
-  const std::string& write_score_sha1() const { return write_score_script_.sha1; }
+  const std::string& write_sha1() const { return write_script_.sha1; }
   const std::string& top_sha1() const { return top_script_.sha1; }
 
  private:
@@ -186,34 +186,34 @@ class RedisStore {
   // when `confirm` and replicas are asked for. The script's reply, and WAIT's when sent.
   std::pair<ReplyPtr, ReplyPtr> run(const Script& script, const std::vector<std::string_view>& keys,
                                     const std::vector<std::string_view>& args, bool confirm);
-  // A write script's reply, and how many replicas WAIT counted (none when not asked).
-  WriteResult write_result(const ReplyPtr& reply, std::optional<long long> confirmed_by);
-  // Concurrent writes go out together: one pipeline on one connection, with one WAIT after
-  // them all, so a burst of writes costs one round trip (and one replica wait) instead of one
-  // each. The writer thread sends whatever is queued as one pipeline while the one before is
+  // A write's status and value as the script answered them, and how many replicas WAIT
+  // counted (none when not asked).
+  WriteResult write_result(int64_t code, int64_t value, std::optional<long long> confirmed_by);
+  // Concurrent writes go out together: one call of the write script on one connection, with
+  // one WAIT after it, so a burst of writes costs one round trip (and one replica wait)
+  // instead of one each. The writer thread sends whatever is queued while the call before is
   // answered, so writers never wait on each other and a busy writer needs no wake-up.
   struct Pending {
-    const Script* script;
-    std::vector<std::string> keys;
-    std::vector<std::string> args;
-    // The script's reply (null when it failed) and how many replicas WAIT counted.
-    std::function<void(ReplyPtr, std::optional<long long>)> done;
+    std::vector<std::string> args;  // the write's 13 arguments to the script
+    std::string claims_key;         // its address's claim counter
+    std::string old_bucket_key;     // its secret's bucket in the older layout
+    // The script's status and value (none when the write failed), and how many replicas
+    // WAIT counted.
+    std::function<void(std::optional<std::pair<int64_t, int64_t>>, std::optional<long long>)> done;
   };
   static constexpr size_t kMaxBatch = 256;
   void enqueue(std::unique_ptr<Pending> pending);
   void write_loop();
   void flush(std::vector<std::unique_ptr<Pending>>& batch);
-  void write_value(const Script& script, std::string_view values_key, std::string_view key,
-                   std::string_view owner_hash, int64_t value, const Guard& guard, WriteLimit limit,
-                   WriteDone done);
+  void write_value(char kind, std::string_view key, std::string_view owner_hash, int64_t value,
+                   const Guard& guard, WriteLimit limit, WriteDone done);
   WriteResult wait_for(const std::function<void(WriteDone)>& start);
   static std::vector<std::string> guard_args(const Guard& guard);
   void report(bool up, std::string_view detail);
   void note_confirming(bool confirmed);
 
   Options options_;
-  Script write_score_script_;
-  Script write_country_script_;
+  Script write_script_;
   Script top_script_;
   Script migrate_script_;
   Script move_pace_script_;

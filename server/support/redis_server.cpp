@@ -7,8 +7,20 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace scores::support {
+
+redisReply* command_argv(redisContext* context, const std::vector<std::string>& args) {
+  std::vector<const char*> argv;
+  std::vector<size_t> lengths;
+  for (const auto& arg : args) {
+    argv.push_back(arg.data());
+    lengths.push_back(arg.size());
+  }
+  return static_cast<redisReply*>(
+      redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+}
 
 RedisServer::RedisServer(std::string fsync) : fsync_(std::move(fsync)) {
   std::string pattern = (std::filesystem::temp_directory_path() / "rp-scores-XXXXXX").string();

@@ -3,10 +3,18 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "child_process.h"
 
+struct redisContext;
+struct redisReply;
+
 namespace scores::support {
+
+// One command with binary-safe arguments; the caller frees the reply (null when the
+// connection failed).
+redisReply* command_argv(redisContext* context, const std::vector<std::string>& args);
 
 // A redis-server of our own on a Unix socket in a fresh temp folder, its data there too, with
 // the persistence the service is run with: the append-only file, fsynced on every write

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "redis_server.h"
+
 namespace scores::support {
 namespace {
 
@@ -200,14 +202,7 @@ std::string ReplicatedRedis::query(int port, const std::vector<std::string>& arg
   std::string out;
   if (context && !context->err) {
     redisSetTimeout(context, timeout);
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    for (const auto& arg : args) {
-      argv.push_back(arg.data());
-      lengths.push_back(arg.size());
-    }
-    auto* reply = static_cast<redisReply*>(
-        redisCommandArgv(context, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+    redisReply* reply = command_argv(context, args);
     if (reply) {
       out = flatten(reply);
       freeReplyObject(reply);

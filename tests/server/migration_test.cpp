@@ -35,14 +35,7 @@ class OldTable {
   explicit OldTable(const std::string& socket) : context_(redisConnectUnix(socket.c_str())) {}
   ~OldTable() { redisFree(context_); }
   std::string command(const std::vector<std::string>& args) {
-    std::vector<const char*> argv;
-    std::vector<size_t> lengths;
-    for (const auto& arg : args) {
-      argv.push_back(arg.data());
-      lengths.push_back(arg.size());
-    }
-    auto* reply = static_cast<redisReply*>(
-        redisCommandArgv(context_, static_cast<int>(argv.size()), argv.data(), lengths.data()));
+    redisReply* reply = support::command_argv(context_, args);
     std::string out = !reply                               ? "(none)"
                       : reply->type == REDIS_REPLY_INTEGER ? std::to_string(reply->integer)
                       : reply->str                         ? std::string(reply->str, reply->len)
