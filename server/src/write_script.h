@@ -94,10 +94,15 @@ if #old_keys > 0 then
     if bucket then
       local a = old_writes[j]
       local burst, rate = number(ARGV[a + 5]), number(ARGV[a + 6])
+      -- One that cannot be read is dropped as full, rather than failing the whole call.
       local colon = string.find(bucket, ':', 1, true)
-      local tokens = tonumber(string.sub(bucket, 1, colon - 1))
-      local updated = tonumber(string.sub(bucket, colon + 1))
-      tokens = math.min(burst, tokens + math.max(0, clock - updated) * rate / 1000)
+      local tokens = colon and tonumber(string.sub(bucket, 1, colon - 1))
+      local updated = colon and tonumber(string.sub(bucket, colon + 1))
+      if tokens and updated then
+        tokens = math.min(burst, tokens + math.max(0, clock - updated) * rate / 1000)
+      else
+        tokens = burst
+      end
       if tokens < burst then
         due[ARGV[a + 7]] = clock + (burst - tokens) * 1000 / rate
         moved_due[#moved_due + 1] = ARGV[a + 7]

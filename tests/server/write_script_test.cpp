@@ -167,6 +167,11 @@ TEST(WriteScriptTest, ABucketOfTheOlderLayoutIsTakenOverWhereItLeftOff) {
             (std::vector<std::string>{"bucket-h", "bucket-d"}));  // by when each is due
   EXPECT_EQ(redis.call(script_call({limited("drained", 'd', 1)})),
             (std::vector<std::string>{"429", "0"}));
+  // One that cannot be read counts as full and goes, and the writes beside it are decided.
+  redis.call({"SET", "{rp:lb}:rate:bucket-j", "junk", "PX", "600000"});
+  EXPECT_EQ(redis.call(script_call({limited("junk", 'j', 1), limited("drained", 'd', 1)})),
+            (std::vector<std::string>{"200", "1", "429", "0"}));
+  EXPECT_EQ(redis.call({"EXISTS", "{rp:lb}:rate:bucket-j"}), (std::vector<std::string>{"0"}));
   // A secret with no bucket anywhere has its whole burst.
   std::vector<Write> fresh(6, limited("fresh", 'f', 0));
   for (int i = 0; i < 6; ++i) fresh[i].value = i + 1;
