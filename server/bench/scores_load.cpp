@@ -219,6 +219,27 @@ void set_fsync(const std::string& socket, const std::string& mode) {
   redisFree(context);
 }
 
+// The service's write batches so far (from /metrics): batches, writes in them, their seconds.
+struct BatchCounts {
+  double batches = 0, writes = 0, seconds = 0;
+};
+
+BatchCounts batch_counts(int port) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_connection_timeout(1, 0);
+  BatchCounts counts;
+  auto result = client.Get("/metrics");
+  if (!result || result->status != 200) return counts;
+  auto value = [&](const std::string& name) {
+    size_t at = result->body.find("\n" + name + " ");
+    return at == std::string::npos ? 0.0 : std::stod(result->body.substr(at + name.size() + 2));
+  };
+  counts.batches = value("rp_scores_write_batch_seconds_count");
+  counts.writes = value("rp_scores_write_batch_writes_total");
+  counts.seconds = value("rp_scores_write_batch_seconds_sum");
+  return counts;
+}
+
 bool wait_for_service(int port) {
   httplib::Client client("127.0.0.1", port);
   client.set_connection_timeout(0, 200'000);
@@ -272,7 +293,8 @@ int run(int players, int clients, double seconds, const std::string& fsync,
     auto service = std::make_unique<scores::support::ChildProcess>(
         std::vector<std::string>{
             binary, "--port", std::to_string(port), "--redis-socket", redis.socket(), "--threads",
-            std::to_string(std::max(64, clients * 2)), "--write-burst", "1e9", "--write-rate",
+            std::to_string(std::max(64, clients * 2)), "--max-connections-per-address",
+            std::to_string(std::max(64, clients * 4)), "--write-burst", "1e9", "--write-rate",
             "1e9", "--claims-per-hour", "0", "--level-coins", "0", "--top-cache-ms", top_cache_ms},
         log);
     if (!wait_for_service(port)) {
@@ -315,13 +337,21 @@ int run(int players, int clients, double seconds, const std::string& fsync,
                 raw_top_script);
     for (size_t i = 0; i < services.size(); ++i) {
       int port = services[i].second;
+      BatchCounts before = batch_counts(port);
       PhaseResult w = run_phase(port, scores, seconds, Mix::Writes);
+      BatchCounts after = batch_counts(port);
       PhaseResult r = run_phase(port, scores, seconds, Mix::Reads);
       PhaseResult l = run_phase(port, scores, seconds, Mix::Levels);
       if (services.size() > 1) std::printf("  [%s]\n", binaries[i].c_str());
       print_phase("writes only", w);
       print_phase("reads only", r);
       print_phase("level mix", l);
+      // How many writes shared a Redis call (and so an fsync) in the write phase; older builds
+      // without these metrics print nothing here.
+      if (double batches = after.batches - before.batches; batches > 0)
+        std::printf("  write batches: %.1f writes a Redis call, %.2f ms a call\n",
+                    (after.writes - before.writes) / batches,
+                    1e3 * (after.seconds - before.seconds) / batches);
       std::printf(
           "  ratio to raw redis: writes %.2f of ZADD, reads %.2f of ZREVRANGE; level mix %.0f "
           "levels/s\n",

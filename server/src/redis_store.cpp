@@ -330,6 +330,19 @@ std::string RedisStore::metrics_text() const {
       "rp_scores_redis_primary_changes_total " +
       count(primary_changes_) +
       "\n"
+      "# HELP rp_scores_write_batch_writes_total Writes carried by the write batches.\n"
+      "# TYPE rp_scores_write_batch_writes_total counter\n"
+      "rp_scores_write_batch_writes_total " +
+      count(batched_writes_) +
+      "\n"
+      "# HELP rp_scores_write_batch_seconds Time from a write batch's sending to its answer.\n"
+      "# TYPE rp_scores_write_batch_seconds summary\n"
+      "rp_scores_write_batch_seconds_sum " +
+      std::to_string(static_cast<double>(batch_micros_.load()) / 1e6) +
+      "\n"
+      "rp_scores_write_batch_seconds_count " +
+      count(write_batches_) +
+      "\n"
       "# HELP rp_scores_redis_primary The Redis primary in use (absent while none is known).\n"
       "# TYPE rp_scores_redis_primary gauge\n";
   if (!escaped.empty()) out += "rp_scores_redis_primary{address=\"" + escaped + "\"} 1\n";
@@ -507,6 +520,7 @@ void RedisStore::flush(std::vector<std::unique_ptr<Pending>>& batch) {
   // One WAIT after the call covers every write in it: it waits for the replicas to reach
   // this connection's last write.
   if (wait) commands.push_back({"WAIT", replicas, timeout});
+  auto sent = std::chrono::steady_clock::now();
   auto replies = execute(commands);
   auto is_noscript = [](const std::vector<ReplyPtr>& r) {
     return !r.empty() && r[0]->type == REDIS_REPLY_ERROR &&
@@ -519,6 +533,13 @@ void RedisStore::flush(std::vector<std::unique_ptr<Pending>>& batch) {
     commands[0][1] = write_script_.source;
     replies = execute(commands);
   }
+  write_batches_.fetch_add(1, std::memory_order_relaxed);
+  batched_writes_.fetch_add(batch.size(), std::memory_order_relaxed);
+  batch_micros_.fetch_add(
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                std::chrono::steady_clock::now() - sent)
+                                .count()),
+      std::memory_order_relaxed);
   const redisReply* answer = replies.size() == commands.size() ? replies[0].get() : nullptr;
   if (answer && answer->type == REDIS_REPLY_ERROR) {
     errors_.fetch_add(1, std::memory_order_relaxed);

@@ -140,7 +140,7 @@ class RedisStore {
   // Redis commands that failed (connection lost, error answers, unconfirmed writes).
   uint64_t errors() const { return errors_.load(std::memory_order_relaxed); }
   // The store's lines for /metrics: errors, the primary in use, its changes, unconfirmed
-  // writes.
+  // writes, the write batches and their time in Redis.
   std::string metrics_text() const;
   // Bulk import through the write script the writes use, in batches; false if Redis refused
   // or dropped part of it.
@@ -232,6 +232,11 @@ class RedisStore {
   std::atomic<uint64_t> errors_{0};
   std::atomic<uint64_t> unconfirmed_{0};
   std::atomic<uint64_t> primary_changes_{0};
+  // The write batches sent, the writes they carried and their time in Redis (WAIT included):
+  // how well concurrent writes share a call, and so an fsync, shows in their ratio.
+  std::atomic<uint64_t> write_batches_{0};
+  std::atomic<uint64_t> batched_writes_{0};
+  std::atomic<uint64_t> batch_micros_{0};
 
   mutable std::mutex primary_mutex_;
   std::optional<Address> primary_;  // always host:port without Sentinels

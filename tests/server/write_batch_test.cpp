@@ -29,6 +29,12 @@ long wait_calls(const std::string& socket) {
   return at == std::string::npos ? 0 : std::stol(text.substr(at + 19));
 }
 
+// A sample's value in the store's /metrics lines, or -1 when it is missing.
+double sample(const std::string& metrics, const std::string& name) {
+  size_t at = metrics.find("\n" + name + " ");
+  return at == std::string::npos ? -1 : std::stod(metrics.substr(at + name.size() + 2));
+}
+
 TEST(WriteBatchTest, ConcurrentWritesShareOnePipelineAndOneWait) {
   constexpr int kWriters = 16;
   support::RedisServer redis;
@@ -60,6 +66,15 @@ TEST(WriteBatchTest, ConcurrentWritesShareOnePipelineAndOneWait) {
   long waits = wait_calls(redis.socket());
   EXPECT_GE(waits, 1);
   EXPECT_LT(waits, kWriters / 2) << "writes were not batched";
+  // The metrics count every write in one of the batches (each with a WAIT of its own, the
+  // first with two: it met NOSCRIPT and went again) and their time in Redis: each waited out
+  // its WAIT.
+  std::string metrics = store.metrics_text();
+  double batches = sample(metrics, "rp_scores_write_batch_seconds_count");
+  EXPECT_EQ(sample(metrics, "rp_scores_write_batch_writes_total"), kWriters);
+  EXPECT_GE(batches, 1);
+  EXPECT_LE(batches, waits);
+  EXPECT_GE(sample(metrics, "rp_scores_write_batch_seconds_sum"), 0.29 * batches);
   auto top = store.top(100);
   ASSERT_TRUE(top);
   EXPECT_EQ(top->size(), static_cast<size_t>(kWriters));
