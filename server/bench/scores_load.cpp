@@ -16,6 +16,7 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -228,11 +229,16 @@ BatchCounts batch_counts(int port) {
   httplib::Client client("127.0.0.1", port);
   client.set_connection_timeout(1, 0);
   BatchCounts counts;
+  client.set_read_timeout(2, 0);
   auto result = client.Get("/metrics");
-  if (!result || result->status != 200) return counts;
+  // Our own service's few kilobytes; anything far larger is not its answer.
+  if (!result || result->status != 200 || result->body.size() > (1 << 20)) return counts;
+  // A missing or unreadable sample counts as 0, so that the line below is left out.
   auto value = [&](const std::string& name) {
     size_t at = result->body.find("\n" + name + " ");
-    return at == std::string::npos ? 0.0 : std::stod(result->body.substr(at + name.size() + 2));
+    return at == std::string::npos
+               ? 0.0
+               : std::strtod(result->body.c_str() + at + name.size() + 2, nullptr);
   };
   counts.batches = value("rp_scores_write_batch_seconds_count");
   counts.writes = value("rp_scores_write_batch_writes_total");
